@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Kestrane and starts it. Without a display it starts on a virtual one (Xvfb).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+
+launch=(./build/kestrane "$@")
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  launch=(dbus-run-session -- "${launch[@]}")
+fi
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No display found: starting Kestrane on a virtual X display (Xvfb)." >&2
+  launch=(xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" "${launch[@]}")
+fi
+exec "${launch[@]}"

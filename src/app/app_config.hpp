@@ -1,0 +1,33 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/embedded_files.hpp"
+#include "shell/shell.hpp"
+
+namespace kestrane {
+
+// The fixed description the shell builds the application from.
+struct AppConfig {
+  std::string product_name;
+  std::string version;
+  std::string description;
+  std::string identifier;
+  std::span<const unsigned char> window_icon_rgba;
+  std::vector<std::string> installer_icons;
+  std::vector<WindowSpec> windows;
+  const EmbeddedFiles* frontend = nullptr;
+};
+
+inline constexpr const char* kAppVersion = "1.0.5";
+
+std::expected<AppConfig, std::string> build_app_config();
+
+// Builds the configuration on a thread of its own with an 8 MiB stack and waits
+// for it. Fails with the start-up message when that thread cannot be made.
+std::expected<AppConfig, std::string> build_app_config_on_large_stack();
+
+}  // namespace kestrane

@@ -1,0 +1,73 @@
+#include "app/run_app.hpp"
+
+#include <cstdio>
+
+#include "app/app_config.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
+#include "app/dispatcher.hpp"
+#include "platform/desktop.hpp"
+#include "shell/shell_config.hpp"
+#include "shell/window_state.hpp"
+
+namespace kestrane {
+
+namespace {
+
+constexpr const char* kMainWindow = "main";
+
+ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& dispatcher,
+                         bool automation) {
+  ShellConfig config;
+  config.on_second_instance = on_second_instance;
+  config.window_state_filter = window_state_filter;
+  config.setup = [&state](Shell& shell) { setup_app(shell, state); };
+  config.commands = [&dispatcher](Invocation invocation) {
+    return dispatcher.dispatch(std::move(invocation));
+  };
+  config.identifier = std::move(app.identifier);
+  config.product_name = std::move(app.product_name);
+  config.version = std::move(app.version);
+  config.description = std::move(app.description);
+  config.windows = std::move(app.windows);
+  config.window_icon_rgba = app.window_icon_rgba;
+  config.pages = app.frontend;
+  config.automation = automation;
+  return config;
+}
+
+}  // namespace
+
+void on_second_instance(Shell& shell) {
+  if (!shell.has_window(kMainWindow)) return;
+  shell.request(kMainWindow, window_request::Unminimize{});
+  shell.request(kMainWindow, window_request::Show{});
+  shell.request(kMainWindow, window_request::Focus{});
+}
+
+void setup_app(Shell& shell, AppState& state) {
+  state.shell = &shell;
+  if (shell.has_window(kMainWindow)) shell.request(kMainWindow, window_request::Maximize{});
+  state.window_effect = false;
+}
+
+int run_app(bool automation) {
+  AppState state;
+  ThreadTaskRuntime tasks;
+  SystemDesktop desktop;
+  CommandDispatcher dispatcher(command_table(desktop), state, tasks);
+
+  auto app = build_app_config_on_large_stack();
+  if (!app) {
+    std::fprintf(stderr, "%s\n", app.error().c_str());
+    return kStartupFailureExit;
+  }
+  const auto status = run_shell(shell_config(std::move(*app), state, dispatcher, automation));
+  if (!status) {
+    std::fprintf(stderr, "error while running Kestrane: %s\n", status.error().c_str());
+    return kStartupFailureExit;
+  }
+  return *status;
+}
+
+}  // namespace kestrane

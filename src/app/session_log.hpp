@@ -1,0 +1,27 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/command.hpp"
+#include "platform/documents.hpp"
+
+namespace kestrane {
+
+using DocumentsLookup = std::function<std::expected<std::filesystem::path, std::string>()>;
+
+// Appends `rows` to the day's log in the Kestrane folder of Documents, writing
+// `header` first only when the file is new. Answers the file's full path, or the
+// failure text the page shows. Nothing is kept between calls.
+std::expected<std::string, std::string> append_session_log(const DocumentsLookup& documents,
+                                                           const std::string& filename,
+                                                           const std::string& header,
+                                                           const std::vector<std::string>& rows);
+
+// `append_session_log`, in place.
+Command append_session_log_command(DocumentsLookup documents = platform::documents_folder);
+
+}  // namespace kestrane

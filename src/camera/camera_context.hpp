@@ -1,0 +1,16 @@
+#pragma once
+
+#include "camera/clock.hpp"
+#include "camera/sdk.hpp"
+#include "camera/stores.hpp"
+
+namespace kestrane::camera {
+
+// What every operation on the camera thread works with.
+struct CameraContext {
+  CameraSdk& sdk;
+  Clock& clock;
+  CameraStores& stores;
+};
+
+}  // namespace kestrane::camera

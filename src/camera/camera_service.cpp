@@ -1,0 +1,68 @@
+#include "camera/camera_service.hpp"
+
+#include <pthread.h>
+
+#include <system_error>
+#include <thread>
+
+#include "camera/worker.hpp"
+
+namespace kestrane::camera {
+
+CameraService::CameraService(std::shared_ptr<CameraSdk> sdk, std::shared_ptr<Clock> clock,
+                             std::unique_ptr<IsoRecovery> iso_recovery)
+    : core_(std::make_shared<CameraCore>(std::move(sdk), std::move(clock),
+                                         std::move(iso_recovery))) {}
+
+// Closing the sending end lets the thread finish the queued requests and end;
+// it is not waited for, as a shot may still be counting down.
+CameraService::~CameraService() = default;
+
+Result<CameraStatus> CameraService::connect() {
+  return ask_result<CameraStatus>(
+      [](ReplySender<Result<CameraStatus>> reply) { return request::Connect{std::move(reply)}; },
+      deadline::connect);
+}
+
+Done CameraService::disconnect() {
+  return ask_result<void>(
+      [](ReplySender<Done> reply) { return request::Disconnect{std::move(reply)}; },
+      deadline::disconnect);
+}
+
+CameraStatus CameraService::status() {
+  auto reply = ask<CameraStatus>(
+      [](ReplySender<CameraStatus> reply) { return request::Status{std::move(reply)}; },
+      deadline::status);
+  return reply ? std::move(*reply) : not_responding_status();
+}
+
+Result<CameraRequestSender*> CameraService::started_sender() {
+  std::lock_guard lock(start_mutex_);
+  if (!sender_ && !start_error_) start_worker();
+  if (start_error_) return std::unexpected(*start_error_);
+  return sender_.get();
+}
+
+void CameraService::start_worker() {
+  auto channel = std::make_shared<RequestChannel>();
+  try {
+    std::thread([core = core_, receiver = RequestReceiver(channel)]() mutable {
+      pthread_setname_np(pthread_self(), "edsdk");
+      try {
+        run_camera_worker(*core, std::move(receiver));
+      } catch (...) {
+        // The thread ends here; its receiving end is gone, so waiting commands
+        // wake at once and later sends report a stopped thread.
+      }
+    }).detach();
+  } catch (const std::system_error& error) {
+    start_error_ = std::string("failed to start the camera thread: ") + error.what();
+    return;
+  }
+  sender_ = std::make_unique<CameraRequestSender>(std::move(channel));
+}
+
+CameraStatus not_responding_status() { return {false, "", not_responding_text, true}; }
+
+}  // namespace kestrane::camera

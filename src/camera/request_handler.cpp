@@ -1,0 +1,38 @@
+#include "camera/request_handler.hpp"
+
+#include "camera/session_requests.hpp"
+
+namespace kestrane::camera {
+
+namespace {
+
+constexpr const char* not_supported_text = "This camera does not support that operation.";
+
+struct Handler {
+  CameraThreadState& thread;
+
+  void operator()(request::Connect& request) const { request.reply.send(connect_camera(thread)); }
+
+  void operator()(request::Disconnect& request) const {
+    close_camera_session(thread);
+    request.reply.send({});
+  }
+
+  void operator()(request::Status& request) const { request.reply.send(camera_status(thread)); }
+
+  // Exposure, white balance, live view and the shot have no handlers in this
+  // build yet; they still get their one reply.
+  template <typename Request>
+  void operator()(Request& request) const {
+    request.reply.send(
+        std::unexpected(thread.session ? not_supported_text : no_camera_connected_text));
+  }
+};
+
+}  // namespace
+
+void handle_camera_request(CameraRequest request, CameraThreadState& thread) {
+  std::visit(Handler{thread}, request);
+}
+
+}  // namespace kestrane::camera

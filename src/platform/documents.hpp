@@ -1,0 +1,18 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace kestrane::platform {
+
+// The user's Documents folder: the XDG documents folder, else $HOME/Documents.
+// The error is a short text saying why neither could be told.
+std::expected<std::filesystem::path, std::string> documents_folder();
+
+// The choice behind documents_folder, given what the desktop configuration says
+// (null when it names no documents folder) and the HOME variable (null when unset).
+std::expected<std::filesystem::path, std::string> choose_documents_folder(const char* xdg_documents,
+                                                                          const char* home);
+
+}  // namespace kestrane::platform

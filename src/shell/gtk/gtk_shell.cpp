@@ -1,0 +1,354 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/main_thread.hpp"
+#include "shell/invocation_message.hpp"
+#include "shell/page_api.hpp"
+#include "shell/page_assets.hpp"
+
+namespace kestrane::gtk {
+
+namespace {
+
+constexpr std::string_view kAppScheme = "kestrane";
+
+// What a signal handler needs to know about the window it serves.
+struct Binding {
+  GtkShell* shell;
+  std::string label;
+};
+
+void free_binding(gpointer data, GClosure*) {
+  std::unique_ptr<Binding>(static_cast<Binding*>(data));
+}
+
+struct SchemeBinding {
+  GtkShell* shell;
+  std::string scheme;
+};
+
+std::filesystem::path data_folder(const std::string& identifier) {
+  return std::filesystem::path(g_get_user_data_dir()) / identifier;
+}
+
+std::vector<ScreenRect> monitor_rects(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  std::vector<ScreenRect> rects;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    rects.push_back({area.x, area.y, area.width, area.height});
+  }
+  return rects;
+}
+
+void finish_with_status(WebKitURISchemeRequest* request, SchemeResponse response) {
+  using Body = std::vector<std::uint8_t>;
+  auto body = std::make_unique<Body>(std::move(response.body));
+  const std::uint8_t* data = body->data();
+  const std::size_t size = body->size();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      data, size, [](gpointer owner) { std::unique_ptr<Body>(static_cast<Body*>(owner)); },
+      body.release());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+    }
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+SchemeResponse not_found() {
+  return {404, {{"Content-Type", "text/plain"}}, {'N', 'o', 't', ' ', 'f', 'o', 'u', 'n', 'd'}};
+}
+
+}  // namespace
+
+GtkShell::GtkShell(GtkApplication* app, const ShellConfig& config) : app_(app), config_(config) {
+  const std::filesystem::path data = data_folder(config_.identifier);
+  const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / config_.identifier;
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  context_ = webkit_web_context_new_with_website_data_manager(manager.get());
+  register_schemes();
+  if (config_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+}
+
+GtkShell::~GtkShell() { g_object_unref(context_); }
+
+void GtkShell::register_schemes() {
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  std::vector<std::string> schemes{std::string(kAppScheme)};
+  for (const auto& [scheme, handler] : config_.schemes) schemes.push_back(scheme);
+  for (const std::string& scheme : schemes) {
+    webkit_web_context_register_uri_scheme(
+        context_, scheme.c_str(),
+        [](WebKitURISchemeRequest* request, gpointer data) {
+          const auto* binding = static_cast<SchemeBinding*>(data);
+          binding->shell->answer_scheme(binding->scheme, request);
+        },
+        std::make_unique<SchemeBinding>(SchemeBinding{this, scheme}).release(),
+        [](gpointer data) { std::unique_ptr<SchemeBinding>(static_cast<SchemeBinding*>(data)); });
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+}
+
+void GtkShell::answer_scheme(const std::string& scheme, WebKitURISchemeRequest* request) {
+  const std::string path = webkit_uri_scheme_request_get_path(request);
+  if (scheme == kAppScheme) {
+    auto asset = config_.pages ? load_page_asset(*config_.pages, path) : std::nullopt;
+    if (!asset) return finish_with_status(request, not_found());
+    return finish_with_status(request, {200, {{"Content-Type", asset->content_type}},
+                                        std::move(asset->bytes)});
+  }
+  for (const auto& [name, handler] : config_.schemes) {
+    if (name == scheme) {
+      return finish_with_status(request, handler({webkit_uri_scheme_request_get_uri(request), path}));
+    }
+  }
+  finish_with_status(request, not_found());
+}
+
+WebKitWebView* GtkShell::new_web_view(const std::string& label) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(
+      page_api_script(config_.version).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeHandler,
+                                                                          nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, kDragHandler);
+  g_signal_connect_data(
+      content, (std::string("script-message-with-reply-received::") + kInvokeHandler).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                     gpointer data) -> gboolean {
+        const auto* binding = static_cast<Binding*>(data);
+        binding->shell->on_invoke(binding->label, message, reply);
+        return TRUE;
+      }),
+      std::make_unique<Binding>(Binding{this, label}).release(), free_binding, GConnectFlags{});
+  g_signal_connect_data(
+      content, (std::string("script-message-received::") + kDragHandler).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer data) {
+        const auto* binding = static_cast<Binding*>(data);
+        binding->shell->on_drag(binding->label);
+      }),
+      std::make_unique<Binding>(Binding{this, label}).release(), free_binding, GConnectFlags{});
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+      "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  return view;
+}
+
+std::expected<void, std::string> GtkShell::open_window(const WindowSpec& spec) {
+  if (windows_.contains(spec.label)) {
+    return std::unexpected("a window with the label '" + spec.label + "' already exists");
+  }
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app_));
+  gtk_window_set_title(window, spec.title.c_str());
+  gtk_window_set_default_size(window, spec.width, spec.height);
+  if (spec.min_size) {
+    GdkGeometry hints{};
+    hints.min_width = spec.min_size->first;
+    hints.min_height = spec.min_size->second;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (spec.position) gtk_window_move(window, spec.position->first, spec.position->second);
+  gtk_window_set_decorated(window, spec.decorated);
+  gtk_window_set_keep_above(window, spec.keep_above);
+  gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, spec.skip_taskbar);
+  if (config_.window_icon_rgba.size() == 32 * 32 * 4) {
+    GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(config_.window_icon_rgba.data(),
+                                                         GDK_COLORSPACE_RGB, TRUE, 8, 32, 32,
+                                                         32 * 4, nullptr, nullptr));
+    gtk_window_set_icon(window, icon.get());
+  }
+  if (config_.window_state_filter && config_.window_state_filter(spec.label)) {
+    restore_geometry(window, spec);
+    track_geometry(window);
+  }
+
+  WebKitWebView* view = new_web_view(spec.label);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  g_signal_connect_data(
+      window, "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        const auto* binding = static_cast<Binding*>(data);
+        binding->shell->forget_window(binding->label);
+      }),
+      std::make_unique<Binding>(Binding{this, spec.label}).release(), free_binding, GConnectFlags{});
+  windows_[spec.label] = Window{window, view};
+  {
+    std::lock_guard lock(labels_mutex_);
+    labels_.insert(spec.label);
+  }
+  webkit_web_view_load_uri(view, (std::string(kAppScheme) + "://localhost/" + spec.page).c_str());
+  if (spec.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window));
+    if (spec.focused) gtk_window_present(window);
+  }
+  return {};
+}
+
+void GtkShell::forget_window(const std::string& label) {
+  windows_.erase(label);
+  std::lock_guard lock(labels_mutex_);
+  labels_.erase(label);
+}
+
+void GtkShell::restore_geometry(GtkWindow* window, const WindowSpec& spec) {
+  const auto saved = load_window_state(data_folder(config_.identifier) / kWindowStateFile);
+  if (!saved) return;
+  const auto monitors = monitor_rects(window);
+  const WindowPlacement placement = place_saved_window(
+      *saved, monitors, spec.min_size.value_or(std::pair{1, 1}));
+  gtk_window_set_default_size(window, placement.width, placement.height);
+  if (placement.position) gtk_window_move(window, placement.position->first, placement.position->second);
+  if (placement.maximized) gtk_window_maximize(window);
+  tracked_geometry_ = WindowGeometry{placement.position ? placement.position->first : 0,
+                                     placement.position ? placement.position->second : 0,
+                                     placement.width, placement.height, placement.maximized};
+}
+
+void GtkShell::track_geometry(GtkWindow* window) {
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_configure), this);
+}
+
+gboolean GtkShell::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  GtkWindow* window = GTK_WINDOW(widget);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  const auto state = surface ? gdk_window_get_state(surface) : GdkWindowState{};
+  const bool maximized = gtk_window_is_maximized(window);
+  WindowGeometry geometry = shell->tracked_geometry_.value_or(WindowGeometry{});
+  geometry.maximized = maximized;
+  const bool normal = !maximized && !(state & (GDK_WINDOW_STATE_ICONIFIED |
+                                               GDK_WINDOW_STATE_FULLSCREEN |
+                                               GDK_WINDOW_STATE_TILED));
+  if (normal) {
+    gtk_window_get_position(window, &geometry.x, &geometry.y);
+    gtk_window_get_size(window, &geometry.width, &geometry.height);
+  }
+  if (normal || shell->tracked_geometry_) shell->tracked_geometry_ = geometry;
+  return FALSE;
+}
+
+void GtkShell::save_window_state() const {
+  if (!tracked_geometry_) return;
+  kestrane::save_window_state(data_folder(config_.identifier) / kWindowStateFile, *tracked_geometry_);
+}
+
+void GtkShell::on_invoke(const std::string& label, JSCValue* message,
+                         WebKitScriptMessageReply* reply) {
+  GCharPtr text(jsc_value_to_string(message));
+  auto parsed = parse_invocation_message(text ? text.get() : "");
+  auto context = std::shared_ptr<JSCContext>(
+      JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), g_object_unref);
+  auto owned_reply = std::shared_ptr<WebKitScriptMessageReply>(
+      webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
+  auto answer = [context, owned_reply](CommandResult result) {
+    post_to_main([context, owned_reply, envelope = reply_envelope(result)] {
+      GObjectPtr<JSCValue> value(jsc_value_new_string(context.get(), envelope.c_str()));
+      webkit_script_message_reply_return_value(owned_reply.get(), value.get());
+    });
+  };
+  if (!parsed) return answer(std::unexpected(parsed.error()));
+  const std::string name = parsed->name;
+  if (!config_.commands({name, std::move(parsed->args), label, answer})) {
+    answer(std::unexpected(command_not_found(name)));
+  }
+}
+
+void GtkShell::on_drag(const std::string& label) {
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(found->second.window));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(found->second.window, 1, x, y, GDK_CURRENT_TIME);
+}
+
+void GtkShell::carry_out(const std::string& label, const WindowRequest& request) {
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return;
+  GtkWindow* window = found->second.window;
+  std::visit(
+      [window](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, window_request::Show>) gtk_widget_show(GTK_WIDGET(window));
+        if constexpr (std::is_same_v<R, window_request::Hide>) gtk_widget_hide(GTK_WIDGET(window));
+        if constexpr (std::is_same_v<R, window_request::Focus>) gtk_window_present(window);
+        if constexpr (std::is_same_v<R, window_request::Close>) gtk_window_close(window);
+        if constexpr (std::is_same_v<R, window_request::Maximize>) gtk_window_maximize(window);
+        if constexpr (std::is_same_v<R, window_request::Unminimize>) gtk_window_deiconify(window);
+        if constexpr (std::is_same_v<R, window_request::Position>) gtk_window_move(window, r.x, r.y);
+        if constexpr (std::is_same_v<R, window_request::Size>) gtk_window_resize(window, r.width, r.height);
+      },
+      request);
+}
+
+void GtkShell::request(std::string label, WindowRequest request) {
+  post_to_main([this, label = std::move(label), request] { carry_out(label, request); });
+}
+
+std::future<std::expected<void, std::string>> GtkShell::create_window(WindowSpec spec) {
+  auto promise = std::make_shared<std::promise<std::expected<void, std::string>>>();
+  auto created = promise->get_future();
+  post_to_main([this, promise, spec = std::move(spec)] { promise->set_value(open_window(spec)); });
+  return created;
+}
+
+bool GtkShell::has_window(const std::string& label) {
+  std::lock_guard lock(labels_mutex_);
+  return labels_.contains(label);
+}
+
+void GtkShell::emit(std::string event, Json payload) {
+  const std::string payload_json = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  post_to_main([this, script = emit_script(event, payload_json)] {
+    for (const auto& [label, window] : windows_) {
+      webkit_web_view_evaluate_javascript(window.view, script.c_str(), -1, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                     gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell->config_.product_name.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+}
+
+WebKitWebView* GtkShell::on_create_web_view(WebKitAutomationSession*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  const auto main = shell->windows_.find(shell->config_.windows.front().label);
+  return main == shell->windows_.end() ? nullptr : main->second.view;
+}
+
+}  // namespace kestrane::gtk

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "shell/shell.hpp"
+#include "shell/shell_config.hpp"
+#include "shell/window_state.hpp"
+
+namespace kestrane::gtk {
+
+// The shell on GTK 3 and WebKitGTK. Lives on the window thread; the Shell
+// methods may be called from any thread and post their work to it.
+class GtkShell final : public Shell {
+ public:
+  GtkShell(GtkApplication* app, const ShellConfig& config);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  void request(std::string label, WindowRequest request) override;
+  std::future<std::expected<void, std::string>> create_window(WindowSpec spec) override;
+  bool has_window(const std::string& label) override;
+  void emit(std::string event, Json payload) override;
+
+  // Window-thread only.
+  std::expected<void, std::string> open_window(const WindowSpec& spec);
+  void save_window_state() const;
+
+ private:
+  struct Window {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+  };
+
+  void register_schemes();
+  WebKitWebView* new_web_view(const std::string& label);
+  void restore_geometry(GtkWindow* window, const WindowSpec& spec);
+  void track_geometry(GtkWindow* window);
+  void forget_window(const std::string& label);
+  void carry_out(const std::string& label, const WindowRequest& request);
+  void on_invoke(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_drag(const std::string& label);
+  void answer_scheme(const std::string& scheme, WebKitURISchemeRequest* request);
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self);
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer self);
+
+  GtkApplication* app_;
+  const ShellConfig& config_;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, Window> windows_;
+  std::optional<WindowGeometry> tracked_geometry_;
+
+  std::mutex labels_mutex_;
+  std::set<std::string> labels_;
+};
+
+}  // namespace kestrane::gtk

@@ -1,0 +1,60 @@
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+#include "shell/shell_config.hpp"
+
+namespace kestrane {
+
+namespace {
+
+struct Running {
+  ShellConfig config;
+  std::unique_ptr<gtk::GtkShell> shell;
+};
+
+void on_activate(GtkApplication* app, gpointer data) {
+  auto* running = static_cast<Running*>(data);
+  if (running->shell) {
+    // Only a second launch activates a running instance again.
+    if (running->config.on_second_instance) running->config.on_second_instance(*running->shell);
+    return;
+  }
+  running->shell = std::make_unique<gtk::GtkShell>(app, running->config);
+  for (const WindowSpec& spec : running->config.windows) running->shell->open_window(spec);
+  if (running->config.setup) running->config.setup(*running->shell);
+}
+
+void on_shutdown(GApplication*, gpointer data) {
+  auto* running = static_cast<Running*>(data);
+  if (running->shell) running->shell->save_window_state();
+}
+
+}  // namespace
+
+std::expected<int, std::string> run_shell(ShellConfig config) {
+  gdk_set_allowed_backends("x11");
+  gtk::GObjectPtr<GtkApplication> app(
+      gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  Running running{std::move(config), nullptr};
+  g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &running);
+  g_signal_connect(app.get(), "shutdown", G_CALLBACK(on_shutdown), &running);
+
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app.get()), nullptr, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    return std::unexpected(message);
+  }
+  // The command line is the program's own business: GApplication sees none of it,
+  // and a second launch's arguments are never passed on.
+  char program[] = "kestrane";
+  char* argv[] = {program, nullptr};
+  const int status = g_application_run(G_APPLICATION(app.get()), 1, argv);
+  running.shell.reset();
+  return status;
+}
+
+}  // namespace kestrane

@@ -1,0 +1,44 @@
+#include "shell/invocation_message.hpp"
+
+namespace kestrane {
+
+namespace {
+
+struct TooDeep {};
+
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::expected<InvocationMessage, std::string> parse_invocation_message(std::string_view text) {
+  Json message;
+  try {
+    message = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxArgumentDepth) throw TooDeep{};
+      return true;
+    }, false);
+  } catch (const TooDeep&) {
+    return std::unexpected("invalid arguments: nested more than " +
+                           std::to_string(kMaxArgumentDepth) + " levels deep");
+  }
+  if (!message.is_object()) return std::unexpected("invalid command message");
+  const auto name = message.find("name");
+  if (name == message.end() || !name->is_string()) return std::unexpected("invalid command name");
+  InvocationMessage parsed{name->get<std::string>(), Json::object()};
+  if (const auto args = message.find("args"); args != message.end()) parsed.args = std::move(*args);
+  return parsed;
+}
+
+std::string reply_envelope(const std::expected<Json, std::string>& result) {
+  Json envelope = Json::object();
+  if (result) {
+    envelope["ok"] = *result;
+  } else {
+    envelope["error"] = result.error();
+  }
+  return dump(envelope);
+}
+
+}  // namespace kestrane

@@ -1,0 +1,115 @@
+'use strict';
+// A small WebDriver client for WebKitWebDriver, enough to drive the program's pages.
+const { spawn } = require('node:child_process');
+const net = require('node:net');
+
+const freePort = () =>
+  new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+class Driver {
+  static async start(env) {
+    const port = await freePort();
+    const child = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env,
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    const driver = new Driver(child, `http://127.0.0.1:${port}`);
+    for (let i = 0; i < 100; i += 1) {
+      try {
+        await driver.send('GET', '/status');
+        return driver;
+      } catch {
+        await sleep(50);
+      }
+    }
+    throw new Error('WebKitWebDriver did not start');
+  }
+
+  constructor(child, base) {
+    this.child = child;
+    this.base = base;
+  }
+
+  async send(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}`);
+    return reply.value;
+  }
+
+  async session(binary) {
+    const created = await this.send('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+        },
+      },
+    });
+    return new Session(this, created.sessionId);
+  }
+
+  stop() {
+    this.child.kill();
+  }
+}
+
+class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  send(method, path, body) {
+    return this.driver.send(method, `/session/${this.id}${path}`, body);
+  }
+
+  execute(script, args = []) {
+    return this.send('POST', '/execute/sync', { script, args });
+  }
+
+  executeAsync(script, args = []) {
+    return this.send('POST', '/execute/async', { script, args });
+  }
+
+  // Calls a command through the page API: {ok: value} or {error: text}.
+  invoke(name, args) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const call = arguments.length > 2 ? shell.invoke(arguments[0], arguments[1])
+                                         : shell.invoke(arguments[0]);
+       call.then((ok) => done({ ok: ok === undefined ? '<undefined>' : ok }),
+                 (error) => done({ error, type: typeof error }));`,
+      args === undefined ? [name] : [name, args],
+    );
+  }
+
+  async waitFor(script, timeoutMs = 10000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const value = await this.execute(script);
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for: ${script}`);
+      await sleep(50);
+    }
+  }
+
+  close() {
+    return this.send('DELETE', '');
+  }
+}
+
+module.exports = { Driver, sleep };

@@ -1,0 +1,95 @@
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const esbuild = require('esbuild');
+const { chromium } = require('playwright-core');
+const { installMockShell } = require('./mock-shell.js');
+const { startServer, UI_ROOT } = require('./server.js');
+
+const REPO_ROOT = path.resolve(UI_ROOT, '..');
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-quic',
+];
+
+const DEFAULT_REPLIES = {
+  platform_info: { os: 'linux', windowEffect: false, nativeMenu: false },
+  screen_permission: { granted: true, canOpenSettings: false, message: '' },
+  camera_status: { connected: false, model: '', message: '', supported: false },
+};
+
+function newestSourceTime(dir) {
+  return fs.readdirSync(dir, { withFileTypes: true }).reduce((newest, entry) => {
+    const full = path.join(dir, entry.name);
+    const time = entry.isDirectory() ? newestSourceTime(full) : fs.statSync(full).mtimeMs;
+    return Math.max(newest, time);
+  }, 0);
+}
+
+// The page loads the bundle, not the modules: rebuild whenever a module is newer.
+function ensureRendererBuilt() {
+  const bundle = path.join(UI_ROOT, 'renderer.js');
+  const built = fs.existsSync(bundle) ? fs.statSync(bundle).mtimeMs : 0;
+  if (built >= newestSourceTime(path.join(UI_ROOT, 'src'))) return;
+  execFileSync('npm', ['run', '--silent', 'build:ui'], { cwd: REPO_ROOT, stdio: 'inherit' });
+}
+
+// The page shell with recording stand-ins for the later page concerns plugged in.
+function instrumentedRenderer() {
+  const result = esbuild.buildSync({
+    entryPoints: [path.join(__dirname, 'test-entry.js')],
+    bundle: true,
+    format: 'iife',
+    write: false,
+    logLevel: 'warning',
+  });
+  return result.outputFiles[0].text;
+}
+
+// instrumented: serve the shell with fake later concerns instead of the shipped bundle.
+async function startHarness({ instrumented = false } = {}) {
+  ensureRendererBuilt();
+  const overrides = instrumented ? { '/renderer.js': instrumentedRenderer() } : {};
+  const server = await startServer(overrides);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
+  return {
+    server,
+    browser,
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+// A fresh context per page: its own storage, its own mocked shell.
+async function openPage(harness, options = {}) {
+  const { replies = {}, appVersion, contextOptions = {}, storage, path: pagePath = '/index.html' } = options;
+  const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
+  const page = await context.newPage();
+  const config = { replies: { ...DEFAULT_REPLIES, ...replies } };
+  if (Object.hasOwn(options, 'appVersion')) config.appVersion = appVersion;
+  await page.addInitScript(installMockShell, config);
+  if (storage) {
+    await page.addInitScript((entries) => {
+      if (sessionStorage.getItem('__seeded')) return;
+      sessionStorage.setItem('__seeded', '1');
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, storage);
+  }
+  const pageErrors = [];
+  page.on('pageerror', (err) => pageErrors.push(err));
+  await page.goto(harness.server.url + pagePath);
+  if (pagePath === '/index.html') await page.waitForFunction(() => typeof window.__ksReady === 'number');
+  return { page, context, pageErrors };
+}
+
+module.exports = { startHarness, openPage };

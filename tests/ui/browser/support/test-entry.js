@@ -1,0 +1,2 @@
+import './fake-parts.js';
+import '../../../../ui/src/main.js';

@@ -1,0 +1,6 @@
+'use strict';
+
+export const state = {
+  sampleSize: 3,
+  wbMode: 'recommend',
+};

@@ -1,0 +1,23 @@
+'use strict';
+
+// Storage can be unavailable or full; a setting that cannot be read or kept
+// must never stop the page.
+export function readSetting(key) {
+  try {
+    return globalThis.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+export function writeSetting(key, value) {
+  try {
+    globalThis.localStorage.setItem(key, String(value));
+  } catch {
+    // The setting simply lasts for this session only.
+  }
+}
+
+export function parseWhole(text) {
+  return /^\s*-?\d+\s*$/.test(text ?? '') ? Number(text) : NaN;
+}
