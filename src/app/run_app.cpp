@@ -6,6 +6,7 @@
 #include "app/app_state.hpp"
 #include "app/command_table.hpp"
 #include "app/dispatcher.hpp"
+#include "app/lifecycle.hpp"
 #include "platform/desktop.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/window_state.hpp"
@@ -13,8 +14,6 @@
 namespace kestrane {
 
 namespace {
-
-constexpr const char* kMainWindow = "main";
 
 ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& dispatcher,
                          bool automation) {
@@ -37,19 +36,6 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
 }
 
 }  // namespace
-
-void on_second_instance(Shell& shell) {
-  if (!shell.has_window(kMainWindow)) return;
-  shell.request(kMainWindow, window_request::Unminimize{});
-  shell.request(kMainWindow, window_request::Show{});
-  shell.request(kMainWindow, window_request::Focus{});
-}
-
-void setup_app(Shell& shell, AppState& state) {
-  state.shell = &shell;
-  if (shell.has_window(kMainWindow)) shell.request(kMainWindow, window_request::Maximize{});
-  state.window_effect = false;
-}
 
 int run_app(bool automation) {
   AppState state;

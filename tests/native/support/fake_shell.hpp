@@ -1,0 +1,58 @@
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace kestrane::testing {
+
+// A headless shell: windows are labels, and every request and event is recorded
+// in the order it was made.
+class FakeShell final : public Shell {
+ public:
+  struct Event {
+    std::string name;
+    Json payload;
+  };
+
+  void request(std::string label, WindowRequest request) override {
+    std::lock_guard lock(mutex_);
+    requests.emplace_back(std::move(label), request);
+  }
+
+  std::future<std::expected<void, std::string>> create_window(WindowSpec spec) override {
+    std::promise<std::expected<void, std::string>> created;
+    std::lock_guard lock(mutex_);
+    if (!windows.insert(spec.label).second) {
+      created.set_value(std::unexpected("a window with the label '" + spec.label + "' already exists"));
+    } else {
+      created_specs.push_back(spec);
+      created.set_value({});
+    }
+    return created.get_future();
+  }
+
+  bool has_window(const std::string& label) override {
+    std::lock_guard lock(mutex_);
+    return windows.contains(label);
+  }
+
+  void emit(std::string event, Json payload) override {
+    std::lock_guard lock(mutex_);
+    events.push_back({std::move(event), std::move(payload)});
+  }
+
+  std::set<std::string> windows;
+  std::vector<std::pair<std::string, WindowRequest>> requests;
+  std::vector<WindowSpec> created_specs;
+  std::vector<Event> events;
+
+ private:
+  std::mutex mutex_;
+};
+
+}  // namespace kestrane::testing
