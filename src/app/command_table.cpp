@@ -1,5 +1,9 @@
 #include "app/command_table.hpp"
 
+#include <algorithm>
+#include <iterator>
+
+#include "app/camera_commands.hpp"
 #include "app/session_log.hpp"
 #include "app/shell_commands.hpp"
 
@@ -8,6 +12,7 @@ namespace kestrane {
 std::vector<Command> command_table(Desktop& desktop) {
   std::vector<Command> table = shell_commands(desktop);
   table.push_back(append_session_log_command());
+  std::ranges::move(camera_commands(), std::back_inserter(table));
   return table;
 }
 

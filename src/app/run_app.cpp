@@ -1,12 +1,15 @@
 #include "app/run_app.hpp"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/app_config.hpp"
 #include "app/app_state.hpp"
 #include "app/command_table.hpp"
 #include "app/dispatcher.hpp"
 #include "app/lifecycle.hpp"
+#include "camera/camera_service.hpp"
+#include "camera/virtual/virtual_sdk.hpp"
 #include "platform/desktop.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/window_state.hpp"
@@ -41,6 +44,9 @@ int run_app(bool automation) {
   AppState state;
   ThreadTaskRuntime tasks;
   SystemDesktop desktop;
+  camera::CameraService camera(camera::make_virtual_camera_sdk(),
+                               std::make_shared<camera::SteadyClock>());
+  state.camera = &camera;
   CommandDispatcher dispatcher(command_table(desktop), state, tasks);
 
   auto app = build_app_config_on_large_stack();

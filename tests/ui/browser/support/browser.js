@@ -45,7 +45,7 @@ function ensureRendererBuilt() {
 // The page shell with recording stand-ins for the later page concerns plugged in.
 function instrumentedRenderer() {
   const result = esbuild.buildSync({
-    entryPoints: [path.join(__dirname, 'test-entry.js')],
+    entryPoints: [path.join(__dirname, 'instrumented-entry.js')],
     bundle: true,
     format: 'iife',
     write: false,
