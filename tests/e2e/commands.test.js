@@ -117,3 +117,10 @@ test('session log rows land in the documents folder and reveal_path shows them',
   const launches = await waitForLaunches(before + 1);
   assert.deepEqual(launches.at(-1), [path.dirname(file)]);
 });
+
+test('the window never leaves the application pages', async () => {
+  await session.execute('location.href = "about:blank"');
+  await sleep(300);
+  assert.equal(await session.send('GET', '/url'), 'kestrane://localhost/index.html');
+  assert.equal(await session.execute('return !!window.shell'), true);
+});

@@ -59,6 +59,8 @@ test('the main window opens maximized and un-maximizes to its last normal geomet
   assert.ok(maximized(await waitForRect(first, maximized)), 'not maximized on first start');
   await first.send('POST', '/window/rect', { x: 100, y: 80, width: 1100, height: 800 });
   await waitForRect(first, (r) => r.width === 1100);
+  // A person leaves the window a moment before maximizing it.
+  await sleep(400);
   await first.send('POST', '/window/maximize', {});
   await waitForRect(first, maximized);
   await first.close();

@@ -35,17 +35,6 @@ std::filesystem::path data_folder(const std::string& identifier) {
   return std::filesystem::path(g_get_user_data_dir()) / identifier;
 }
 
-std::vector<ScreenRect> monitor_rects(GtkWindow* window) {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  std::vector<ScreenRect> rects;
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle area;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-    rects.push_back({area.x, area.y, area.width, area.height});
-  }
-  return rects;
-}
-
 void finish_with_status(WebKitURISchemeRequest* request, SchemeResponse response) {
   using Body = std::vector<std::uint8_t>;
   auto body = std::make_unique<Body>(std::move(response.body));
@@ -155,6 +144,7 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
       "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   return view;
 }
 
@@ -183,8 +173,9 @@ std::expected<void, std::string> GtkShell::open_window(const WindowSpec& spec) {
     gtk_window_set_icon(window, icon.get());
   }
   if (config_.window_state_filter && config_.window_state_filter(spec.label)) {
-    restore_geometry(window, spec);
-    track_geometry(window);
+    geometry_tracker_ = std::make_unique<WindowGeometryTracker>(
+        window, data_folder(config_.identifier) / kWindowStateFile,
+        spec.min_size.value_or(std::pair{1, 1}));
   }
 
   WebKitWebView* view = new_web_view(spec.label);
@@ -216,47 +207,8 @@ void GtkShell::forget_window(const std::string& label) {
   labels_.erase(label);
 }
 
-void GtkShell::restore_geometry(GtkWindow* window, const WindowSpec& spec) {
-  const auto saved = load_window_state(data_folder(config_.identifier) / kWindowStateFile);
-  if (!saved) return;
-  const auto monitors = monitor_rects(window);
-  const WindowPlacement placement = place_saved_window(
-      *saved, monitors, spec.min_size.value_or(std::pair{1, 1}));
-  gtk_window_set_default_size(window, placement.width, placement.height);
-  if (placement.position) gtk_window_move(window, placement.position->first, placement.position->second);
-  if (placement.maximized) gtk_window_maximize(window);
-  tracked_geometry_ = WindowGeometry{placement.position ? placement.position->first : 0,
-                                     placement.position ? placement.position->second : 0,
-                                     placement.width, placement.height, placement.maximized};
-}
-
-void GtkShell::track_geometry(GtkWindow* window) {
-  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
-  g_signal_connect(window, "window-state-event", G_CALLBACK(on_configure), this);
-}
-
-gboolean GtkShell::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
-  auto* shell = static_cast<GtkShell*>(self);
-  GtkWindow* window = GTK_WINDOW(widget);
-  GdkWindow* surface = gtk_widget_get_window(widget);
-  const auto state = surface ? gdk_window_get_state(surface) : GdkWindowState{};
-  const bool maximized = gtk_window_is_maximized(window);
-  WindowGeometry geometry = shell->tracked_geometry_.value_or(WindowGeometry{});
-  geometry.maximized = maximized;
-  const bool normal = !maximized && !(state & (GDK_WINDOW_STATE_ICONIFIED |
-                                               GDK_WINDOW_STATE_FULLSCREEN |
-                                               GDK_WINDOW_STATE_TILED));
-  if (normal) {
-    gtk_window_get_position(window, &geometry.x, &geometry.y);
-    gtk_window_get_size(window, &geometry.width, &geometry.height);
-  }
-  if (normal || shell->tracked_geometry_) shell->tracked_geometry_ = geometry;
-  return FALSE;
-}
-
 void GtkShell::save_window_state() const {
-  if (!tracked_geometry_) return;
-  kestrane::save_window_state(data_folder(config_.identifier) / kWindowStateFile, *tracked_geometry_);
+  if (geometry_tracker_) geometry_tracker_->save();
 }
 
 void GtkShell::on_invoke(const std::string& label, JSCValue* message,
@@ -333,6 +285,21 @@ void GtkShell::emit(std::string event, Json payload) {
                                           nullptr, nullptr, nullptr);
     }
   });
+}
+
+gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  // A file dropped where the page does not take it, or a link, would otherwise
+  // replace the application's page: only the application's own pages load here.
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool own = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                   g_str_has_prefix(uri, (std::string(kAppScheme) + "://").c_str());
+  if (own) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,

@@ -4,14 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 
 #include "shell/shell.hpp"
 #include "shell/shell_config.hpp"
-#include "shell/window_state.hpp"
+#include "shell/gtk/window_geometry_tracker.hpp"
 
 namespace kestrane::gtk {
 
@@ -41,8 +41,6 @@ class GtkShell final : public Shell {
 
   void register_schemes();
   WebKitWebView* new_web_view(const std::string& label);
-  void restore_geometry(GtkWindow* window, const WindowSpec& spec);
-  void track_geometry(GtkWindow* window);
   void forget_window(const std::string& label);
   void carry_out(const std::string& label, const WindowRequest& request);
   void on_invoke(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply);
@@ -52,13 +50,14 @@ class GtkShell final : public Shell {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer self);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
-  static gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer);
 
   GtkApplication* app_;
   const ShellConfig& config_;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, Window> windows_;
-  std::optional<WindowGeometry> tracked_geometry_;
+  std::unique_ptr<WindowGeometryTracker> geometry_tracker_;
 
   std::mutex labels_mutex_;
   std::set<std::string> labels_;
