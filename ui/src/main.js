@@ -65,7 +65,6 @@ function boot() {
 async function probeConsent() {
   await window.KSPlatform.ready;
   await checkPermission(false);
-  window.__ksReady = performance.now();
 }
 
 wireShell();

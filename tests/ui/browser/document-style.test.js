@@ -2,7 +2,7 @@
 
 const { after, before, describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness } = require('./support/browser.js');
+const { openPage, startHarness, startUpTime } = require('./support/browser.js');
 
 let harness;
 before(async () => {
@@ -93,6 +93,44 @@ describe('document', { concurrency: 4 }, () => {
       dialog: ['dialog', 'aboutTitle'],
     });
     assert.equal(await page.inputValue('#sampleSize'), '3');
+  });
+
+  const staticTexts = [
+    ['.title', 'Kestrane'],
+    ['.tagline', 'White balance & flash exposure helper'],
+    ['#exportLog', '📄 Log (0)'],
+    ['#aboutBtn', 'ℹ About'],
+    ['#themeToggle', '◐ Theme'],
+    ['.tab[data-tab="guide"]', '▶ Guided setup'],
+    ['.tab[data-tab="exp"]', 'Exposure'],
+    ['.tab[data-tab="wb"]', 'White Balance'],
+    ['#camConnect', '📷 Connect camera'],
+    ['#camStatus', 'Not connected'],
+    ['#permOpen', 'Open Settings'],
+    ['#gViewTitle', 'Test photo'],
+    ['#gRetake', '📷 Retake photo'],
+    ['#gHold', '📌 Hold area'],
+    ['#gClearArea', '✕ Clear area'],
+    ['#gZoomLabel', '100%'],
+    ['#gLiveBox', 'Hold the card in this box'],
+    ['#gLiveStatus', 'LIVE'],
+    ['#gOptions summary', '⚙ Settings'],
+    ['#gStop', '■ Stop'],
+    ['#gStepLabel', 'Step 1 of 3'],
+    ['#gTitle', 'Ready'],
+    ['#guideHelp h2', 'Guided setup — what it does'],
+    ['#wbHelp h2', 'White balance — the loop'],
+    ['#expHelp h2', 'Exposure — set this first'],
+    ['.drop-message', '⬇ Drop image to sample'],
+    ['#aboutClose', '✕ Close'],
+  ];
+  test('static texts show exactly as written', async (t) => {
+    const page = await open(t);
+    // innerText is what the operator sees, so a text transform in the style sheet counts too;
+    // the line breaks it puts between a flex button's pieces are not seen.
+    const shown = await page.evaluate((selectors) =>
+      selectors.map((sel) => document.querySelector(sel).innerText.replace(/\n/g, '').trim()), staticTexts.map(([sel]) => sel));
+    assert.deepEqual(shown, staticTexts.map(([, text]) => text));
   });
 
   test('key caps show the platform key names', async (t) => {
@@ -206,6 +244,17 @@ describe('layout', { concurrency: 4 }, () => {
     assert.equal(await display('camIsoWrap'), 'none');
   });
 
+  test("the camera strip shows the body's name under its title", async (t) => {
+    const page = await open(t);
+    const boxes = await page.evaluate(() => {
+      document.getElementById('gCamNow').classList.remove('hidden');
+      document.getElementById('gNowCamVal').textContent = 'Canon EOS R6';
+      const box = (el) => el.getBoundingClientRect();
+      return { title: box(document.querySelector('#gCamNow .cam-now-title')), name: box(document.getElementById('gNowCamVal')) };
+    });
+    assert.ok(boxes.name.top >= boxes.title.bottom, JSON.stringify(boxes));
+  });
+
   test('the empty log bar takes no room; the live image is mirrored and the photo is not', async (t) => {
     const page = await open(t);
     await page.evaluate(() => {
@@ -309,7 +358,7 @@ describe('start-up time', () => {
     const samples = [];
     for (let i = 0; i < 5; i++) {
       const page = await open(t);
-      samples.push(await page.evaluate(() => window.__ksReady));
+      samples.push(await startUpTime(page));
     }
     samples.sort((a, b) => a - b);
     t.diagnostic(`start-up ms: median ${samples[2].toFixed(1)}, min ${samples[0].toFixed(1)}, max ${samples[4].toFixed(1)}`);

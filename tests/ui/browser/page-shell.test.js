@@ -2,7 +2,7 @@
 
 const { after, before, describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness } = require('./support/browser.js');
+const { openPage, startHarness, waitForStartUp } = require('./support/browser.js');
 
 let harness;
 before(async () => {
@@ -83,7 +83,7 @@ describe('start-up', { concurrency: 4 }, () => {
   test('a failing platform_info keeps the guess and start-up still completes', async (t) => {
     const page = await open(t, { replies: { platform_info: { error: 'no platform' } } });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.os), 'other');
-    assert.equal(await page.evaluate(() => typeof window.__ksReady), 'number');
+    assert.ok((await shellCalls(page)).some((c) => c.name === 'screen_permission'));
   });
 
   test('the window effect fact puts the translucency class on the root', async (t) => {
@@ -163,7 +163,7 @@ describe('theme', { concurrency: 4 }, () => {
     assert.equal(await bodyTheme(page), 'light');
     assert.equal(await stored(page), 'light');
     await page.reload();
-    await page.waitForFunction(() => typeof window.__ksReady === 'number');
+    await waitForStartUp(page);
     assert.equal(await bodyTheme(page), 'light');
     await page.keyboard.press('Control+t');
     assert.equal(await bodyTheme(page), 'dark');
@@ -198,7 +198,7 @@ describe('help', { concurrency: 4 }, () => {
     await page.click('#helpToggle');
     assert.deepEqual(await helpState(page), { on: false, label: '? Help', pressed: 'false', shown: false, stored: '0' });
     await page.reload();
-    await page.waitForFunction(() => typeof window.__ksReady === 'number');
+    await waitForStartUp(page);
     assert.equal((await helpState(page)).on, false);
     await page.click('#helpToggle');
     assert.deepEqual(await helpState(page), { on: true, label: '? Hide guide', pressed: 'true', shown: true, stored: '1' });
@@ -293,7 +293,7 @@ describe('keyboard routing', { concurrency: 4 }, () => {
     assert.equal(await page.evaluate(() => document.body.dataset.theme), 'dark');
   });
 
-  test('Enter presses the guided button that carries accept, never the focused one', async (t) => {
+  test('Enter held presses the guided button that carries accept once, never the focused one', async (t) => {
     const page = await open(t);
     await page.evaluate(() => {
       const second = document.getElementById('gSecondary');
@@ -303,7 +303,9 @@ describe('keyboard routing', { concurrency: 4 }, () => {
     });
     await countClicks(page, ['gPrimary', 'gSecondary', 'helpToggle']);
     await page.focus('#helpToggle');
-    await page.keyboard.press('Enter');
+    await page.keyboard.down('Enter');
+    await page.keyboard.down('Enter');
+    await page.keyboard.up('Enter');
     assert.deepEqual(await clicks(page), { gPrimary: 0, gSecondary: 1, helpToggle: 0 });
   });
 
@@ -403,7 +405,7 @@ describe('keyboard routing', { concurrency: 4 }, () => {
 });
 
 describe('shortcuts and commands', { concurrency: 4 }, () => {
-  test('the editing keys always reach the web view; bound keys are taken', async (t) => {
+  test('the editing keys and unbound keys reach the web view; bound keys are taken', async (t) => {
     const page = await open(t);
     await page.evaluate(() => {
       window.__taken = [];
@@ -414,7 +416,7 @@ describe('shortcuts and commands', { concurrency: 4 }, () => {
         if (e.ctrlKey || e.metaKey) window.__prevented.push([e.key.toLowerCase(), e.defaultPrevented]);
       });
     });
-    for (const key of ['c', 'v', 'x', 'a', 'z', 'k']) await page.keyboard.press(`Control+${key}`);
+    for (const key of ['c', 'v', 'x', 'a', 'z', 'k', 'j']) await page.keyboard.press(`Control+${key}`);
     await page.keyboard.press('Meta+k');
     await page.keyboard.press('Control+Alt+k');
     const result = await page.evaluate(() => ({ taken: window.__taken, prevented: window.__prevented }));
@@ -482,7 +484,7 @@ describe('sample size and delay', { concurrency: 4 }, () => {
     await page.selectOption('#sampleSize', '5');
     assert.equal(await page.evaluate(() => window.__state.sampleSize), 5);
     await page.reload();
-    await page.waitForFunction(() => typeof window.__ksReady === 'number');
+    await waitForStartUp(page);
     assert.equal(await page.inputValue('#sampleSize'), '5');
   });
 
@@ -519,7 +521,7 @@ describe('sample size and delay', { concurrency: 4 }, () => {
       assert.equal(await page.evaluate(() => localStorage.getItem('ks-delay')), kept, `stored for ${typed}`);
     }
     await page.reload();
-    await page.waitForFunction(() => typeof window.__ksReady === 'number');
+    await waitForStartUp(page);
     assert.equal(await page.inputValue('#camDelay'), '3');
   });
 

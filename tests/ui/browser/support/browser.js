@@ -88,8 +88,19 @@ async function openPage(harness, options = {}) {
   const pageErrors = [];
   page.on('pageerror', (err) => pageErrors.push(err));
   await page.goto(harness.server.url + pagePath);
-  if (pagePath === '/index.html') await page.waitForFunction(() => typeof window.__ksReady === 'number');
+  if (pagePath === '/index.html') await waitForStartUp(page);
   return { page, context, pageErrors };
 }
 
-module.exports = { startHarness, openPage };
+// The consent probe is the last step of start-up; its mocked reply settles within
+// the same task, so once the call is seen the page has finished starting.
+function waitForStartUp(page) {
+  return page.waitForFunction(() => window.__shellCalls.some((c) => c.name === 'screen_permission'));
+}
+
+// Milliseconds from navigation to the consent probe.
+function startUpTime(page) {
+  return page.evaluate(() => window.__shellCalls.find((c) => c.name === 'screen_permission').at);
+}
+
+module.exports = { startHarness, openPage, waitForStartUp, startUpTime };

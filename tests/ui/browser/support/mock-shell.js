@@ -23,7 +23,7 @@ function installMockShell(config) {
 
   window.shell = {
     invoke(name, args = {}) {
-      calls.push({ name, args });
+      calls.push({ name, args, at: performance.now() });
       const reply = window.__shellReplies[name];
       return settle(typeof reply === 'function' ? reply(args) : reply);
     },
