@@ -7,22 +7,19 @@ namespace kestrane {
 
 namespace {
 
-CommandResult camera_connect(ArgReader& args, AppState& state) {
-  if (!args.ok()) return args.failure();
+CommandResult camera_connect(ArgReader&, AppState& state) {
   auto status = state.camera->connect();
   if (!status) return std::unexpected(std::move(status.error()));
   return camera::to_json(*status);
 }
 
-CommandResult camera_disconnect(ArgReader& args, AppState& state) {
-  if (!args.ok()) return args.failure();
+CommandResult camera_disconnect(ArgReader&, AppState& state) {
   auto done = state.camera->disconnect();
   if (!done) return std::unexpected(std::move(done.error()));
   return Json(nullptr);
 }
 
-CommandResult camera_status(ArgReader& args, AppState& state) {
-  if (!args.ok()) return args.failure();
+CommandResult camera_status(ArgReader&, AppState& state) {
   return camera::to_json(state.camera->status());
 }
 

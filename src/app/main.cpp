@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
   // nothing else on the command line means anything.
   bool automation = false;
   for (int i = 1; i < argc; ++i) automation = automation || std::string_view(argv[i]) == "--automation";
-  return kestrane::run_app(automation);
+  kestrane::run_app(automation);
 }

@@ -1,6 +1,7 @@
 #include "app/run_app.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/app_config.hpp"
@@ -40,7 +41,10 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
 
 }  // namespace
 
-int run_app(bool automation) {
+void run_app(bool automation) {
+  // Task threads are detached and may still be waiting on the camera when the last
+  // window closes, so what they use lives until the process ends: the process is
+  // ended from here, without unwinding this frame.
   AppState state;
   ThreadTaskRuntime tasks;
   SystemDesktop desktop;
@@ -52,14 +56,14 @@ int run_app(bool automation) {
   auto app = build_app_config_on_large_stack();
   if (!app) {
     std::fprintf(stderr, "%s\n", app.error().c_str());
-    return kStartupFailureExit;
+    std::exit(kStartupFailureExit);
   }
   const auto status = run_shell(shell_config(std::move(*app), state, dispatcher, automation));
   if (!status) {
     std::fprintf(stderr, "error while running Kestrane: %s\n", status.error().c_str());
-    return kStartupFailureExit;
+    std::exit(kStartupFailureExit);
   }
-  return *status;
+  std::exit(*status);
 }
 
 }  // namespace kestrane

@@ -1,11 +1,11 @@
 #include "camera/camera_service.hpp"
 
-#include <pthread.h>
 
 #include <system_error>
 #include <thread>
 
 #include "camera/worker.hpp"
+#include "platform/thread_name.hpp"
 
 namespace kestrane::camera {
 
@@ -48,7 +48,7 @@ void CameraService::start_worker() {
   auto channel = std::make_shared<RequestChannel>();
   try {
     std::thread([core = core_, receiver = RequestReceiver(channel)]() mutable {
-      pthread_setname_np(pthread_self(), "edsdk");
+      platform::name_current_thread("edsdk");
       try {
         run_camera_worker(*core, std::move(receiver));
       } catch (...) {

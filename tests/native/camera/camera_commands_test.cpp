@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "app/app_state.hpp"
+#include "app/dispatcher.hpp"
 #include "service_harness.hpp"
 
 namespace kestrane {
@@ -13,12 +15,20 @@ namespace {
 
 using camera::testing::ServiceHarness;
 
+// Runs a task where it is started, so a command's reply is there when dispatch returns.
+struct InlineTasks final : TaskRuntime {
+  void spawn(std::function<void()> task) override { task(); }
+};
+
 struct CommandHarness : ServiceHarness {
   CommandHarness() { state.camera = service.get(); }
 
+  // Through the dispatcher, which reads the arguments before any body runs.
   CommandResult run(std::string_view name, const Json& args = Json::object()) {
-    ArgReader reader(name, args);
-    return command(name).run(reader, state);
+    std::optional<CommandResult> reply;
+    CommandDispatcher dispatcher(table, state, tasks);
+    dispatcher.dispatch({std::string(name), args, "main", [&](CommandResult r) { reply = std::move(r); }});
+    return reply.value_or(std::unexpected(std::string("declined")));
   }
 
   const Command& command(std::string_view name) {
@@ -29,6 +39,7 @@ struct CommandHarness : ServiceHarness {
 
   std::vector<Command> table = camera_commands();
   AppState state;
+  InlineTasks tasks;
 };
 
 TEST(CameraCommands, RunWhereTheBridgeExpects) {

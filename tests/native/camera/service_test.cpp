@@ -152,6 +152,43 @@ TEST(CameraService, TheLoopClosesTheSessionOfABodyThatShutDown) {
   EXPECT_EQ(h.sdk->live_refs(), 0);
 }
 
+int pumps_after_real_wait(const FakeSdk& sdk, int more_than) {
+  for (int tries = 0; tries < 2000 && sdk.count("EdsGetEvent") <= more_than; ++tries) {
+    std::this_thread::sleep_for(1ms);
+  }
+  return sdk.count("EdsGetEvent");
+}
+
+struct CadenceCase {
+  const char* name;
+  bool connected;
+  Duration wait;
+};
+
+class LoopCadence : public ::testing::TestWithParam<CadenceCase> {};
+
+TEST_P(LoopCadence, PumpsEventsOnceEachWait) {
+  ServiceHarness h;
+  if (GetParam().connected) {
+    ASSERT_TRUE(h.service->connect());
+  } else {
+    h.service->status();
+  }
+  ASSERT_TRUE(h.clock->await_waiters(1)) << "the thread is back in its wait";
+  const int pumps = h.sdk->count("EdsGetEvent");
+
+  h.clock->advance(GetParam().wait - 1ms);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(h.sdk->count("EdsGetEvent"), pumps);
+  h.clock->advance(1ms);
+  EXPECT_EQ(pumps_after_real_wait(*h.sdk, pumps), pumps + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, LoopCadence,
+                         ::testing::Values(CadenceCase{"WithSession", true, 20ms},
+                                           CadenceCase{"WithoutSession", false, 500ms}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CameraService, AFloodOfCommandsGetsEveryReplyAndTheThreadKeepsServing) {
   ServiceHarness h;
   h.sdk->script("EdsOpenSession", {}, 0x81);
