@@ -2,42 +2,29 @@
 // The camera commands from a page, against the simulated body this build drives.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { Driver } = require('./support/webdriver');
+const { openProgram } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
-let driver;
 let session;
 
 before(async () => {
-  driver = await Driver.start(makeHome('camera').env);
-  session = await driver.session(binary());
-  await session.waitFor('return document.readyState === "complete" && !!window.shell');
+  session = await openProgram(makeHome('camera').env, binary());
 });
 
-after(async () => {
-  await session?.close().catch(() => {});
-  driver?.stop();
-});
-
-const replyText = (name, args = {}) =>
-  session.executeAsync(
-    `const done = arguments[2];
-     shell.invoke(arguments[0], arguments[1]).then((v) => done(JSON.stringify(v)), (e) => done('!' + e));`,
-    [name, args],
-  );
+after(() => session?.quit());
 
 test('connect, status and disconnect reach the simulated body', async () => {
   const connected = '{"connected":true,"model":"Canon EOS Simulated","message":"","supported":true}';
-  assert.equal(await replyText('camera_connect'), connected);
-  assert.equal(await replyText('camera_status'), connected);
-  assert.equal(await replyText('camera_disconnect'), 'null');
-  const after = JSON.parse(await replyText('camera_status'));
+  assert.equal(await session.replyText('camera_connect'), connected);
+  assert.equal(await session.replyText('camera_status'), connected);
+  assert.equal(await session.replyText('camera_disconnect'), 'null');
+  const after = JSON.parse(await session.replyText('camera_status'));
   assert.equal(after.connected, false);
 });
 
 test('camera commands read their arguments before the camera thread is involved', async () => {
-  assert.match(await replyText('camera_connect', []), /^!invalid arguments/);
-  assert.match(await replyText('camera_Connect'), /^!command camera_Connect not found$/);
+  assert.match(await session.replyText('camera_connect', []), /^!invalid arguments/);
+  assert.match(await session.replyText('camera_Connect'), /^!command camera_Connect not found$/);
 });
 
 test('many commands at once each get their reply', async () => {

@@ -5,23 +5,17 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Driver, sleep } = require('./support/webdriver');
+const { openProgram, sleep } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
-let driver;
 let session;
 const env = makeHome('commands');
 
 before(async () => {
-  driver = await Driver.start(env.env);
-  session = await driver.session(binary());
-  await session.waitFor('return document.readyState === "complete" && !!window.shell');
+  session = await openProgram(env.env, binary());
 });
 
-after(async () => {
-  await session?.close().catch(() => {});
-  driver?.stop();
-});
+after(() => session?.quit());
 
 const waitForLaunches = async (count) => {
   for (let i = 0; i < 100 && env.launches().length < count; i += 1) await sleep(50);
@@ -40,19 +34,11 @@ test('the page API has the documented shape', async () => {
   assert.equal(version, '1.0.5');
 });
 
-// The page's own view of a reply, keys in the order they arrived.
-const replyText = (name, args) =>
-  session.executeAsync(
-    `const done = arguments[2];
-     shell.invoke(arguments[0], arguments[1]).then((v) => done(JSON.stringify(v)), (e) => done('!' + e));`,
-    [name, args],
-  );
-
 test('platform facts and consent answer their fixed records', async () => {
-  assert.equal(await replyText('platform_info', {}),
+  assert.equal(await session.replyText('platform_info', {}),
     '{"os":"linux","windowEffect":false,"nativeMenu":false}');
   for (const prompt of [true, false]) {
-    assert.equal(await replyText('screen_permission', { prompt }),
+    assert.equal(await session.replyText('screen_permission', { prompt }),
       '{"granted":true,"canOpenSettings":false,"message":""}');
   }
   assert.deepEqual(await session.invoke('open_screen_settings'), { ok: null });
@@ -78,7 +64,7 @@ test('calls the program cannot take are rejected with a text', async () => {
     let value = 1; for (let i = 0; i < 1000; i += 1) value = [value];
     shell.invoke('platform_info', { value }).then(() => done('resolved'), (e) => done(String(e)));`);
   assert.match(deep, /nested/);
-  assert.match(await replyText('no_such_command', {}), /^!command no_such_command not found$/);
+  assert.match(await session.replyText('no_such_command', {}), /^!command no_such_command not found$/);
 });
 
 test('open_website opens only the two known pages', async () => {

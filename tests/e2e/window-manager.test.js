@@ -5,11 +5,11 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawn, execFileSync } = require('node:child_process');
-const { Driver, sleep } = require('./support/webdriver');
+const { openProgram, sleep } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
 let windowManager;
-const drivers = [];
+const sessions = [];
 
 const managerRunning = () => {
   try {
@@ -27,15 +27,13 @@ before(async () => {
 });
 
 after(() => {
-  drivers.forEach((d) => d.stop());
   windowManager?.kill();
+  return Promise.all(sessions.map((s) => s.quit()));
 });
 
 const open = async (env) => {
-  const driver = await Driver.start(env.env);
-  drivers.push(driver);
-  const session = await driver.session(binary());
-  await session.waitFor('return document.readyState === "complete"');
+  const session = await openProgram(env.env, binary());
+  sessions.push(session);
   return session;
 };
 

@@ -5,17 +5,15 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { Driver, sleep } = require('./support/webdriver');
+const { openProgram, sleep } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
-const drivers = [];
-after(() => drivers.forEach((d) => d.stop()));
+const sessions = [];
+after(() => Promise.all(sessions.map((s) => s.quit())));
 
 const open = async (env) => {
-  const driver = await Driver.start(env.env);
-  drivers.push(driver);
-  const session = await driver.session(binary());
-  await session.waitFor('return document.readyState === "complete"');
+  const session = await openProgram(env.env, binary());
+  sessions.push(session);
   return session;
 };
 

@@ -97,6 +97,17 @@ class Session {
     );
   }
 
+  // The page's own view of a reply: its JSON text with keys in the order they
+  // arrived, or "!" followed by the failure text.
+  replyText(name, args = {}) {
+    return this.executeAsync(
+      `const done = arguments[2];
+       shell.invoke(arguments[0], arguments[1])
+         .then((v) => done(JSON.stringify(v)), (e) => done('!' + e));`,
+      [name, args],
+    );
+  }
+
   async waitFor(script, timeoutMs = 10000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
@@ -110,6 +121,25 @@ class Session {
   close() {
     return this.send('DELETE', '');
   }
+
+  // Ends the session if it is still open, and its driver.
+  async quit() {
+    await this.close().catch(() => {});
+    this.driver.stop();
+  }
 }
 
-module.exports = { Driver, sleep };
+// Starts the program under a driver of its own and waits for its page and page API.
+const openProgram = async (env, binary) => {
+  const driver = await Driver.start(env);
+  try {
+    const session = await driver.session(binary);
+    await session.waitFor('return document.readyState === "complete" && !!window.shell');
+    return session;
+  } catch (error) {
+    driver.stop();
+    throw error;
+  }
+};
+
+module.exports = { Driver, openProgram, sleep };
