@@ -4,8 +4,6 @@
 
 namespace kestrane {
 
-void ThreadTaskRuntime::spawn(std::function<void()> task) {
-  std::thread(std::move(task)).detach();
-}
+void ThreadTaskRuntime::spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
 }  // namespace kestrane

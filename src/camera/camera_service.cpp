@@ -1,6 +1,5 @@
 #include "camera/camera_service.hpp"
 
-
 #include <system_error>
 #include <thread>
 

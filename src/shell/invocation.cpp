@@ -2,8 +2,6 @@
 
 namespace kestrane {
 
-std::string command_not_found(const std::string& name) {
-  return "command " + name + " not found";
-}
+std::string command_not_found(const std::string& name) { return "command " + name + " not found"; }
 
 }  // namespace kestrane

@@ -15,10 +15,13 @@ std::string dump(const Json& value) {
 std::expected<InvocationMessage, std::string> parse_invocation_message(std::string_view text) {
   Json message;
   try {
-    message = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxArgumentDepth) throw TooDeep{};
-      return true;
-    }, false);
+    message = Json::parse(
+        text,
+        [](int depth, Json::parse_event_t, Json&) {
+          if (depth > kMaxArgumentDepth) throw TooDeep{};
+          return true;
+        },
+        false);
   } catch (const TooDeep&) {
     return std::unexpected("invalid arguments: nested more than " +
                            std::to_string(kMaxArgumentDepth) + " levels deep");

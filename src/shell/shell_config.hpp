@@ -20,7 +20,7 @@ struct ShellConfig {
   std::string product_name;
   std::string version;
   std::string description;
-  std::vector<WindowSpec> windows;  // created when the event loop is ready
+  std::vector<WindowSpec> windows;                  // created when the event loop is ready
   std::span<const unsigned char> window_icon_rgba;  // 32 x 32
   const EmbeddedFiles* pages = nullptr;
   // The custom schemes pages fetch bytes from, registered in this order.

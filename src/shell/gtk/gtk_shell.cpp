@@ -6,6 +6,7 @@
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/scheme_response.hpp"
 #include "shell/invocation_message.hpp"
 #include "shell/page_api.hpp"
 #include "shell/page_assets.hpp"
@@ -35,39 +36,12 @@ std::filesystem::path data_folder(const std::string& identifier) {
   return std::filesystem::path(g_get_user_data_dir()) / identifier;
 }
 
-void finish_with_status(WebKitURISchemeRequest* request, SchemeResponse response) {
-  using Body = std::vector<std::uint8_t>;
-  auto body = std::make_unique<Body>(std::move(response.body));
-  const std::uint8_t* data = body->data();
-  const std::size_t size = body->size();
-  GBytes* bytes = g_bytes_new_with_free_func(
-      data, size, [](gpointer owner) { std::unique_ptr<Body>(static_cast<Body*>(owner)); },
-      body.release());
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), length));
-  webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers) {
-    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
-      webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
-    }
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, answer.get());
-}
-
-SchemeResponse not_found() {
-  return {404, {{"Content-Type", "text/plain"}}, {'N', 'o', 't', ' ', 'f', 'o', 'u', 'n', 'd'}};
-}
-
 }  // namespace
 
 GtkShell::GtkShell(GtkApplication* app, const ShellConfig& config) : app_(app), config_(config) {
   const std::filesystem::path data = data_folder(config_.identifier);
-  const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / config_.identifier;
+  const std::filesystem::path cache =
+      std::filesystem::path(g_get_user_cache_dir()) / config_.identifier;
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   context_ = webkit_web_context_new_with_website_data_manager(manager.get());
@@ -102,16 +76,17 @@ void GtkShell::answer_scheme(const std::string& scheme, WebKitURISchemeRequest* 
   const std::string path = webkit_uri_scheme_request_get_path(request);
   if (scheme == kAppScheme) {
     auto asset = config_.pages ? load_page_asset(*config_.pages, path) : std::nullopt;
-    if (!asset) return finish_with_status(request, not_found());
-    return finish_with_status(request, {200, {{"Content-Type", asset->content_type}},
-                                        std::move(asset->bytes)});
+    if (!asset) return finish_scheme_request(request, not_found_response());
+    return finish_scheme_request(
+        request, {200, {{"Content-Type", asset->content_type}}, std::move(asset->bytes)});
   }
   for (const auto& [name, handler] : config_.schemes) {
     if (name == scheme) {
-      return finish_with_status(request, handler({webkit_uri_scheme_request_get_uri(request), path}));
+      return finish_scheme_request(request,
+                                   handler({webkit_uri_scheme_request_get_uri(request), path}));
     }
   }
-  finish_with_status(request, not_found());
+  finish_scheme_request(request, not_found_response());
 }
 
 WebKitWebView* GtkShell::new_web_view(const std::string& label) {
@@ -122,7 +97,7 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeHandler,
-                                                                          nullptr);
+                                                                         nullptr);
   webkit_user_content_manager_register_script_message_handler(content, kDragHandler);
   g_signal_connect_data(
       content, (std::string("script-message-with-reply-received::") + kInvokeHandler).c_str(),
@@ -133,16 +108,16 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
         return TRUE;
       }),
       std::make_unique<Binding>(Binding{this, label}).release(), free_binding, GConnectFlags{});
-  g_signal_connect_data(
-      content, (std::string("script-message-received::") + kDragHandler).c_str(),
-      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer data) {
-        const auto* binding = static_cast<Binding*>(data);
-        binding->shell->on_drag(binding->label);
-      }),
-      std::make_unique<Binding>(Binding{this, label}).release(), free_binding, GConnectFlags{});
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-      "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
+  g_signal_connect_data(content, (std::string("script-message-received::") + kDragHandler).c_str(),
+                        G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer data) {
+                          const auto* binding = static_cast<Binding*>(data);
+                          binding->shell->on_drag(binding->label);
+                        }),
+                        std::make_unique<Binding>(Binding{this, label}).release(), free_binding,
+                        GConnectFlags{});
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                   "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   return view;
@@ -168,8 +143,8 @@ std::expected<void, std::string> GtkShell::open_window(const WindowSpec& spec) {
   gtk_window_set_skip_pager_hint(window, spec.skip_taskbar);
   if (config_.window_icon_rgba.size() == 32 * 32 * 4) {
     GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(config_.window_icon_rgba.data(),
-                                                         GDK_COLORSPACE_RGB, TRUE, 8, 32, 32,
-                                                         32 * 4, nullptr, nullptr));
+                                                        GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
+                                                        nullptr, nullptr));
     gtk_window_set_icon(window, icon.get());
   }
   if (config_.window_state_filter && config_.window_state_filter(spec.label)) {
@@ -181,13 +156,12 @@ std::expected<void, std::string> GtkShell::open_window(const WindowSpec& spec) {
   WebKitWebView* view = new_web_view(spec.label);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
-  g_signal_connect_data(
-      window, "destroy",
-      G_CALLBACK(+[](GtkWidget*, gpointer data) {
-        const auto* binding = static_cast<Binding*>(data);
-        binding->shell->forget_window(binding->label);
-      }),
-      std::make_unique<Binding>(Binding{this, spec.label}).release(), free_binding, GConnectFlags{});
+  g_signal_connect_data(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                          const auto* binding = static_cast<Binding*>(data);
+                          binding->shell->forget_window(binding->label);
+                        }),
+                        std::make_unique<Binding>(Binding{this, spec.label}).release(),
+                        free_binding, GConnectFlags{});
   windows_[spec.label] = Window{window, view};
   {
     std::lock_guard lock(labels_mutex_);
@@ -255,8 +229,10 @@ void GtkShell::carry_out(const std::string& label, const WindowRequest& request)
         if constexpr (std::is_same_v<R, window_request::Close>) gtk_window_close(window);
         if constexpr (std::is_same_v<R, window_request::Maximize>) gtk_window_maximize(window);
         if constexpr (std::is_same_v<R, window_request::Unminimize>) gtk_window_deiconify(window);
-        if constexpr (std::is_same_v<R, window_request::Position>) gtk_window_move(window, r.x, r.y);
-        if constexpr (std::is_same_v<R, window_request::Size>) gtk_window_resize(window, r.width, r.height);
+        if constexpr (std::is_same_v<R, window_request::Position>)
+          gtk_window_move(window, r.x, r.y);
+        if constexpr (std::is_same_v<R, window_request::Size>)
+          gtk_window_resize(window, r.width, r.height);
       },
       request);
 }
@@ -292,8 +268,8 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   // A file dropped where the page does not take it, or a link, would otherwise
   // replace the application's page: only the application's own pages load here.
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const bool own = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
                    g_str_has_prefix(uri, (std::string(kAppScheme) + "://").c_str());

@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
+#include "shell/gtk/window_geometry_tracker.hpp"
 #include "shell/shell.hpp"
 #include "shell/shell_config.hpp"
-#include "shell/gtk/window_geometry_tracker.hpp"
 
 namespace kestrane::gtk {
 

@@ -10,9 +10,9 @@ namespace {
 // maximized; only geometry that has held this long counts as the normal one.
 constexpr guint kSettleMs = 150;
 
-constexpr auto kNotNormal = static_cast<GdkWindowState>(
-    GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN |
-    GDK_WINDOW_STATE_TILED);
+constexpr auto kNotNormal =
+    static_cast<GdkWindowState>(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED |
+                                GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED);
 
 std::vector<ScreenRect> monitor_rects(GtkWindow* window) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));

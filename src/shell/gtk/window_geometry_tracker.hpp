@@ -14,7 +14,8 @@ namespace kestrane::gtk {
 // geometry (neither maximized nor minimized) and maximized flag for saving at exit.
 class WindowGeometryTracker {
  public:
-  WindowGeometryTracker(GtkWindow* window, std::filesystem::path file, std::pair<int, int> min_size);
+  WindowGeometryTracker(GtkWindow* window, std::filesystem::path file,
+                        std::pair<int, int> min_size);
   ~WindowGeometryTracker();
   WindowGeometryTracker(const WindowGeometryTracker&) = delete;
   WindowGeometryTracker& operator=(const WindowGeometryTracker&) = delete;

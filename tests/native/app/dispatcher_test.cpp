@@ -47,7 +47,9 @@ std::vector<Command> sample_table(int& body_runs) {
          return Json(*text);
        }},
       {"fail", Runs::InPlace,
-       [](ArgReader&, AppState&) -> CommandResult { return std::unexpected("Refusing to write to 'x'."); }},
+       [](ArgReader&, AppState&) -> CommandResult {
+         return std::unexpected("Refusing to write to 'x'.");
+       }},
       {"later", Runs::Task,
        [&body_runs](ArgReader& args, AppState&) -> CommandResult {
          auto n = args.u32("n");

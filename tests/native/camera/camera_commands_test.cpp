@@ -27,7 +27,8 @@ struct CommandHarness : ServiceHarness {
   CommandResult run(std::string_view name, const Json& args = Json::object()) {
     std::optional<CommandResult> reply;
     CommandDispatcher dispatcher(table, state, tasks);
-    dispatcher.dispatch({std::string(name), args, "main", [&](CommandResult r) { reply = std::move(r); }});
+    dispatcher.dispatch(
+        {std::string(name), args, "main", [&](CommandResult r) { reply = std::move(r); }});
     return reply.value_or(std::unexpected(std::string("declined")));
   }
 

@@ -12,7 +12,8 @@ std::string nested(int depth) {
 }
 
 TEST(InvocationMessage, ReadsNameAndArguments) {
-  const auto message = parse_invocation_message(R"({"name":"open_website","args":{"page":"support"}})");
+  const auto message =
+      parse_invocation_message(R"({"name":"open_website","args":{"page":"support"}})");
   ASSERT_TRUE(message);
   EXPECT_EQ(message->name, "open_website");
   EXPECT_EQ(message->args.dump(), R"({"page":"support"})");
@@ -62,7 +63,8 @@ TEST(PageApi, BakesTheVersionIn) {
 }
 
 TEST(PageApi, EmitScriptQuotesTheEventName) {
-  EXPECT_EQ(emit_script("pick-result", "null"), R"(window.__kestraneShellEmit("pick-result", null);)");
+  EXPECT_EQ(emit_script("pick-result", "null"),
+            R"(window.__kestraneShellEmit("pick-result", null);)");
 }
 
 }  // namespace

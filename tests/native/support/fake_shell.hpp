@@ -28,7 +28,8 @@ class FakeShell final : public Shell {
     std::promise<std::expected<void, std::string>> created;
     std::lock_guard lock(mutex_);
     if (!windows.insert(spec.label).second) {
-      created.set_value(std::unexpected("a window with the label '" + spec.label + "' already exists"));
+      created.set_value(
+          std::unexpected("a window with the label '" + spec.label + "' already exists"));
     } else {
       created_specs.push_back(spec);
       created.set_value({});
