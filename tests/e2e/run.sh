@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 
 export E2E_ROOT=$(mktemp -d)
 trap 'rm -rf "$E2E_ROOT"' EXIT
-export KESTRANE_BINARY=$PWD/build/kestrane
+export KESTRANE_BINARY=${KESTRANE_BINARY:-$PWD/build/kestrane}
 # Programs the commands start are replaced by a recorder of their arguments.
 mkdir -p "$E2E_ROOT/bin"
 cp tests/e2e/support/record-launch "$E2E_ROOT/bin/xdg-open"
