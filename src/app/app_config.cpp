@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "common/result.hpp"
+
 namespace kestrane {
 
 namespace {
@@ -24,7 +26,7 @@ WindowSpec main_window() {
 
 }  // namespace
 
-std::expected<AppConfig, std::string> build_app_config() {
+Result<AppConfig> build_app_config() {
   AppConfig config;
   config.product_name = "Kestrane";
   config.version = kAppVersion;
@@ -45,17 +47,16 @@ std::expected<AppConfig, std::string> build_app_config() {
   return config;
 }
 
-std::expected<AppConfig, std::string> build_app_config_on_large_stack() {
+Result<AppConfig> build_app_config_on_large_stack() {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kConfigStackBytes);
-  std::optional<std::expected<AppConfig, std::string>> built;
+  std::optional<Result<AppConfig>> built;
   pthread_t thread;
   const int failed = pthread_create(
       &thread, &attributes,
       [](void* out) -> void* {
-        *static_cast<std::optional<std::expected<AppConfig, std::string>>*>(out) =
-            build_app_config();
+        *static_cast<std::optional<Result<AppConfig>>*>(out) = build_app_config();
         return nullptr;
       },
       &built);

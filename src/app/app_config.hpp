@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "shell/embedded_files.hpp"
 #include "shell/shell.hpp"
 
@@ -24,10 +25,10 @@ struct AppConfig {
 
 inline constexpr const char* kAppVersion = "1.0.5";
 
-std::expected<AppConfig, std::string> build_app_config();
+Result<AppConfig> build_app_config();
 
 // Builds the configuration on a thread of its own with an 8 MiB stack and waits
 // for it. Fails with the start-up message when that thread cannot be made.
-std::expected<AppConfig, std::string> build_app_config_on_large_stack();
+Result<AppConfig> build_app_config_on_large_stack();
 
 }  // namespace kestrane

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/json.hpp"
+#include "common/json.hpp"
 
 namespace kestrane {
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/result.hpp"
+
 namespace kestrane {
 
 namespace {
@@ -42,7 +44,7 @@ class AppendFile {
   bool is_open() const { return fd_ >= 0; }
   int open_error() const { return open_error_; }
 
-  std::expected<void, std::string> write_all(std::string_view bytes) {
+  Result<void> write_all(std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
       if (written < 0) {
@@ -69,10 +71,9 @@ std::string lines(bool with_header, const std::string& header,
 
 }  // namespace
 
-std::expected<std::string, std::string> append_session_log(const DocumentsLookup& documents,
-                                                           const std::string& filename,
-                                                           const std::string& header,
-                                                           const std::vector<std::string>& rows) {
+Result<std::string> append_session_log(const DocumentsLookup& documents,
+                                       const std::string& filename, const std::string& header,
+                                       const std::vector<std::string>& rows) {
   if (refused(filename)) return std::unexpected("Refusing to write to '" + filename + "'.");
 
   const auto documents_folder = documents();

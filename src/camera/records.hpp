@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.hpp"
+#include "common/json.hpp"
 
 namespace kestrane::camera {
 

@@ -1,17 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <variant>
 
 #include "camera/records.hpp"
 #include "camera/reply_channel.hpp"
+#include "common/result.hpp"
 
 namespace kestrane::camera {
 
-template <typename T>
-using Result = std::expected<T, std::string>;
+using kestrane::Result;
 using Done = Result<void>;
 
 namespace request {

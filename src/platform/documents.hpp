@@ -4,15 +4,16 @@
 #include <filesystem>
 #include <string>
 
+#include "common/result.hpp"
+
 namespace kestrane::platform {
 
 // The user's Documents folder: the XDG documents folder, else $HOME/Documents.
 // The error is a short text saying why neither could be told.
-std::expected<std::filesystem::path, std::string> documents_folder();
+Result<std::filesystem::path> documents_folder();
 
 // The choice behind documents_folder, given what the desktop configuration says
 // (null when it names no documents folder) and the HOME variable (null when unset).
-std::expected<std::filesystem::path, std::string> choose_documents_folder(const char* xdg_documents,
-                                                                          const char* home);
+Result<std::filesystem::path> choose_documents_folder(const char* xdg_documents, const char* home);
 
 }  // namespace kestrane::platform

@@ -4,12 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "app/json.hpp"
+#include "common/json.hpp"
+#include "common/result.hpp"
 
 namespace kestrane {
 
 // A reply is one JSON value or one failure text, passed to the page unchanged.
-using CommandResult = std::expected<Json, std::string>;
+using CommandResult = Result<Json>;
 
 // One call from a page. `reply` takes exactly one result and may be called from
 // any thread; the shell carries it back to the page.

@@ -1,5 +1,7 @@
 #include "shell/invocation_message.hpp"
 
+#include "common/result.hpp"
+
 namespace kestrane {
 
 namespace {
@@ -12,7 +14,7 @@ std::string dump(const Json& value) {
 
 }  // namespace
 
-std::expected<InvocationMessage, std::string> parse_invocation_message(std::string_view text) {
+Result<InvocationMessage> parse_invocation_message(std::string_view text) {
   Json message;
   try {
     message = Json::parse(
@@ -34,7 +36,7 @@ std::expected<InvocationMessage, std::string> parse_invocation_message(std::stri
   return parsed;
 }
 
-std::string reply_envelope(const std::expected<Json, std::string>& result) {
+std::string reply_envelope(const Result<Json>& result) {
   Json envelope = Json::object();
   if (result) {
     envelope["ok"] = *result;

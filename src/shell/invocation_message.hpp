@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/json.hpp"
+#include "common/json.hpp"
+#include "common/result.hpp"
 
 namespace kestrane {
 
@@ -19,9 +20,9 @@ inline constexpr int kMaxArgumentDepth = 128;
 
 // Reads what the page API posts: {"name": text, "args": value}. Missing args
 // read as an empty object, as `shell.invoke(name)` means.
-std::expected<InvocationMessage, std::string> parse_invocation_message(std::string_view text);
+Result<InvocationMessage> parse_invocation_message(std::string_view text);
 
 // The JSON text the page API turns back into a resolved or rejected promise.
-std::string reply_envelope(const std::expected<Json, std::string>& result);
+std::string reply_envelope(const Result<Json>& result);
 
 }  // namespace kestrane

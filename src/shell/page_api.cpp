@@ -1,6 +1,6 @@
 #include "shell/page_api.hpp"
 
-#include "app/json.hpp"
+#include "common/json.hpp"
 
 namespace kestrane {
 

@@ -10,7 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/json.hpp"
+#include "common/json.hpp"
+#include "common/result.hpp"
 
 namespace kestrane {
 
@@ -71,7 +72,7 @@ class Shell {
   // Posted to the window thread; the result is ignored, a missing window included.
   virtual void request(std::string label, WindowRequest request) = 0;
   // Settles once the window exists, or fails when its label is taken.
-  virtual std::future<std::expected<void, std::string>> create_window(WindowSpec spec) = 0;
+  virtual std::future<Result<void>> create_window(WindowSpec spec) = 0;
   virtual bool has_window(const std::string& label) = 0;
   // Delivers the event to every page of every window.
   virtual void emit(std::string event, Json payload) = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/result.hpp"
 #include "shell/embedded_files.hpp"
 #include "shell/invocation.hpp"
 #include "shell/shell.hpp"
@@ -36,6 +37,6 @@ struct ShellConfig {
 // Runs the application until its last window closes and answers its exit status,
 // or fails when the application cannot be built. A second launch hands itself to
 // the running instance and answers at once.
-std::expected<int, std::string> run_shell(ShellConfig config);
+Result<int> run_shell(ShellConfig config);
 
 }  // namespace kestrane

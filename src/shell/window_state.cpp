@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/json.hpp"
+#include "common/json.hpp"
 
 namespace kestrane {
 

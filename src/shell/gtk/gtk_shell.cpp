@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/result.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/scheme_response.hpp"
@@ -123,7 +124,7 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
   return view;
 }
 
-std::expected<void, std::string> GtkShell::open_window(const WindowSpec& spec) {
+Result<void> GtkShell::open_window(const WindowSpec& spec) {
   if (windows_.contains(spec.label)) {
     return std::unexpected("a window with the label '" + spec.label + "' already exists");
   }
@@ -241,8 +242,8 @@ void GtkShell::request(std::string label, WindowRequest request) {
   post_to_main([this, label = std::move(label), request] { carry_out(label, request); });
 }
 
-std::future<std::expected<void, std::string>> GtkShell::create_window(WindowSpec spec) {
-  auto promise = std::make_shared<std::promise<std::expected<void, std::string>>>();
+std::future<Result<void>> GtkShell::create_window(WindowSpec spec) {
+  auto promise = std::make_shared<std::promise<Result<void>>>();
   auto created = promise->get_future();
   post_to_main([this, promise, spec = std::move(spec)] { promise->set_value(open_window(spec)); });
   return created;

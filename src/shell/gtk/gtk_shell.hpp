@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "common/result.hpp"
 #include "shell/gtk/window_geometry_tracker.hpp"
 #include "shell/shell.hpp"
 #include "shell/shell_config.hpp"
@@ -25,12 +26,12 @@ class GtkShell final : public Shell {
   GtkShell& operator=(const GtkShell&) = delete;
 
   void request(std::string label, WindowRequest request) override;
-  std::future<std::expected<void, std::string>> create_window(WindowSpec spec) override;
+  std::future<Result<void>> create_window(WindowSpec spec) override;
   bool has_window(const std::string& label) override;
   void emit(std::string event, Json payload) override;
 
   // Window-thread only.
-  std::expected<void, std::string> open_window(const WindowSpec& spec);
+  Result<void> open_window(const WindowSpec& spec);
   void save_window_state() const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/result.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/shell_config.hpp"
@@ -34,7 +35,7 @@ void on_shutdown(GApplication*, gpointer data) {
 
 }  // namespace
 
-std::expected<int, std::string> run_shell(ShellConfig config) {
+Result<int> run_shell(ShellConfig config) {
   gdk_set_allowed_backends("x11");
   gtk::GObjectPtr<GtkApplication> app(
       gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));

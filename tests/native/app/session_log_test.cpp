@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "common/result.hpp"
 
 namespace kestrane {
 namespace {
@@ -39,9 +40,8 @@ std::string contents(const fs::path& file) {
 
 class SessionLogTest : public ::testing::Test {
  protected:
-  std::expected<std::string, std::string> append(const std::string& filename,
-                                                 const std::string& header,
-                                                 const std::vector<std::string>& rows) {
+  Result<std::string> append(const std::string& filename, const std::string& header,
+                             const std::vector<std::string>& rows) {
     return append_session_log(lookup, filename, header, rows);
   }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/result.hpp"
 #include "shell/shell.hpp"
 
 namespace kestrane::testing {
@@ -24,8 +25,8 @@ class FakeShell final : public Shell {
     requests.emplace_back(std::move(label), request);
   }
 
-  std::future<std::expected<void, std::string>> create_window(WindowSpec spec) override {
-    std::promise<std::expected<void, std::string>> created;
+  std::future<Result<void>> create_window(WindowSpec spec) override {
+    std::promise<Result<void>> created;
     std::lock_guard lock(mutex_);
     if (!windows.insert(spec.label).second) {
       created.set_value(
