@@ -193,7 +193,10 @@ void GtkShell::on_invoke(const std::string& label, JSCValue* message,
   // read here while WebKit holds them; the reply is made in a context of our own.
   GCharPtr text(jsc_value_to_string(message));
   auto pending = std::make_shared<PendingReply>(reply, reply_context());
-  dispatch(label, parse_invocation_message(text ? text.get() : ""), std::move(pending));
+  reader_.read(text ? text.get() : "",
+               [this, label, pending](Result<InvocationMessage> parsed) mutable {
+                 dispatch(label, std::move(parsed), std::move(pending));
+               });
 }
 
 void GtkShell::dispatch(const std::string& label, Result<InvocationMessage> parsed,

@@ -11,6 +11,7 @@
 
 #include "common/result.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/message_reader.hpp"
 #include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/window_geometry_tracker.hpp"
 #include "shell/invocation_message.hpp"
@@ -66,6 +67,7 @@ class GtkShell final : public Shell {
   std::map<std::string, Window> windows_;
   std::unique_ptr<WindowGeometryTracker> geometry_tracker_;
   GObjectPtr<JSCContext> reply_context_;
+  MessageReader reader_;
 
   std::mutex labels_mutex_;
   std::set<std::string> labels_;

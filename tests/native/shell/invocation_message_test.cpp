@@ -31,17 +31,46 @@ TEST(InvocationMessage, PassesNonObjectArgumentsOnForTheCommandToRefuse) {
   EXPECT_TRUE(message->args.is_array());
 }
 
+TEST(InvocationMessage, KeepsKeyOrderAndTheLastOfARepeatedKey) {
+  std::string many = R"({"name":"x","args":{)";
+  for (int i = 0; i < 40; ++i) many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  many += R"("k3":"again","k0":null}})";
+  const auto large = parse_invocation_message(many);
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->args.size(), 40u);
+  EXPECT_EQ(large->args.begin().key(), "k0");
+  EXPECT_EQ(large->args["k0"], nullptr);
+  EXPECT_EQ(large->args["k3"], "again");
+  EXPECT_EQ((++large->args.begin()).key(), "k1");
+
+  const auto small = parse_invocation_message(R"({"name":"x","args":{"b":1,"a":{"c":2},"b":3}})");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->args.dump(), R"({"b":3,"a":{"c":2}})");
+}
+
 TEST(InvocationMessage, RefusesWhatIsNotACall) {
   for (const char* text : {"", "{", "[]", "null", R"({"args":{}})", R"({"name":5})"}) {
     EXPECT_FALSE(parse_invocation_message(text)) << text;
   }
 }
 
+TEST(InvocationMessage, RefusesAMessageAboveTheLimitUnread) {
+  const std::string head = R"({"name":"append_session_log","args":{"rows":[")";
+  std::string text = head + std::string(kMaxMessageBytes - head.size() - 4, 'x') + R"("]}})";
+  ASSERT_EQ(text.size(), kMaxMessageBytes);
+  EXPECT_TRUE(parse_invocation_message(text));
+  text.insert(head.size(), "y");
+  const auto refused = parse_invocation_message(text);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "invalid arguments for command append_session_log: the message is 67108865 bytes, "
+            "more than the 67108864 a command takes");
+}
+
 TEST(InvocationMessage, LimitsNesting) {
-  EXPECT_TRUE(parse_invocation_message(nested(kMaxArgumentDepth - 3)));
-  const auto too_deep = parse_invocation_message(nested(100000));
-  ASSERT_FALSE(too_deep);
-  EXPECT_NE(too_deep.error().find("nested"), std::string::npos);
+  EXPECT_TRUE(parse_invocation_message(nested(kMaxArgumentDepth - 2)));
+  EXPECT_FALSE(parse_invocation_message(nested(kMaxArgumentDepth - 1)));
+  EXPECT_FALSE(parse_invocation_message(nested(100000)));
 }
 
 TEST(ReplyEnvelope, CarriesTheValueOrTheTextCompactly) {
