@@ -64,8 +64,12 @@ class MessageBuilder : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    failure_ = "the message is not valid JSON";
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    const std::string_view what = error.what();
+    failure_ = what.find("surrogate") != std::string_view::npos
+                   ? "the text is not valid Unicode (a lone UTF-16 surrogate)"
+                   : "the message is not valid JSON";
     return false;
   }
 

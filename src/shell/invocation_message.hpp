@@ -23,6 +23,7 @@ inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
 
 // Reads what the page API posts: {"name": text, "args": value}, in time linear in
 // its length. Missing args read as an empty object, as `shell.invoke(name)` means.
+// A failure names the command whenever the name was read before the fault.
 Result<InvocationMessage> parse_invocation_message(std::string_view text);
 
 // The JSON text the page API turns back into a resolved or rejected promise.

@@ -71,7 +71,12 @@ test('10 MB of session log rows are written without freezing the window', async 
   assert.ok(text.endsWith(`\n${'99999'.padStart(99, 'x')}\n`));
 });
 
-test('a message above the size limit is refused with a text naming the command', async () => {
+test('messages the bridge cannot read are rejected with a text naming the command', async () => {
+  const surrogate = 'the text is not valid Unicode (a lone UTF-16 surrogate)';
+  assert.equal(await session.replyText('platform_info', { note: 'a\ud800b' }),
+    `!invalid arguments for command platform_info: ${surrogate}`);
+  assert.equal(await session.replyText('append_session_log', { filename: 'a.csv', header: '\udc00', rows: [] }),
+    `!invalid arguments for command append_session_log: ${surrogate}`);
   const huge = await session.executeAsync(`const done = arguments[0];
     const args = { filename: 'huge.csv', header: 'h', rows: ['x'.repeat(64 * 1024 * 1024)] };
     const bytes = JSON.stringify({ name: 'append_session_log', args }).length;

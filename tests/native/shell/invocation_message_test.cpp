@@ -48,9 +48,33 @@ TEST(InvocationMessage, KeepsKeyOrderAndTheLastOfARepeatedKey) {
   EXPECT_EQ(small->args.dump(), R"({"b":3,"a":{"c":2}})");
 }
 
-TEST(InvocationMessage, RefusesWhatIsNotACall) {
-  for (const char* text : {"", "{", "[]", "null", R"({"args":{}})", R"({"name":5})"}) {
-    EXPECT_FALSE(parse_invocation_message(text)) << text;
+TEST(InvocationMessage, FailuresNameTheCommandWhenItWasRead) {
+  const std::string surrogate = "the text is not valid Unicode (a lone UTF-16 surrogate)";
+  const struct {
+    std::string text;
+    std::string failure;
+  } cases[] = {
+      {R"({"name":"platform_info","args":{"note":"a\ud800b"}})",
+       "invalid arguments for command platform_info: " + surrogate},
+      {R"({"name":"append_session_log","args":{"rows":["\udc00"]}})",
+       "invalid arguments for command append_session_log: " + surrogate},
+      {R"({"name":"x","args":{"\ud83d":1}})", "invalid arguments for command x: " + surrogate},
+      {nested(200), "invalid arguments for command x: nested more than 128 levels deep"},
+      {R"({"name":"x","args":{"a":1,}})",
+       "invalid arguments for command x: the message is not valid JSON"},
+      {R"({"args":{"v":"\ud800"},"name":"x"})", "invalid command message: " + surrogate},
+      {"", "invalid command message: the message is not valid JSON"},
+      {"{", "invalid command message: the message is not valid JSON"},
+      {R"({"name":"x"} 1)", "invalid arguments for command x: the message is not valid JSON"},
+      {"[]", "invalid command message"},
+      {"null", "invalid command message"},
+      {R"({"args":{}})", "invalid command name"},
+      {R"({"name":5})", "invalid command name"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_invocation_message(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error(), c.failure) << c.text;
   }
 }
 
