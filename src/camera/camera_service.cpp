@@ -9,9 +9,9 @@
 namespace kestrane::camera {
 
 CameraService::CameraService(std::shared_ptr<CameraSdk> sdk, std::shared_ptr<Clock> clock,
-                             std::unique_ptr<IsoRecovery> iso_recovery)
-    : core_(std::make_shared<CameraCore>(std::move(sdk), std::move(clock),
-                                         std::move(iso_recovery))) {}
+                             CameraFolders folders, std::unique_ptr<IsoRecovery> iso_recovery)
+    : core_(std::make_shared<CameraCore>(std::move(sdk), std::move(clock), std::move(iso_recovery),
+                                         std::move(folders))) {}
 
 // Closing the sending end lets the thread finish the queued requests and end;
 // it is not waited for, as a shot may still be counting down.
@@ -34,6 +34,22 @@ CameraStatus CameraService::status() {
       [](ReplySender<CameraStatus> reply) { return request::Status{std::move(reply)}; },
       deadline::status);
   return reply ? std::move(*reply) : not_responding_status();
+}
+
+Result<ExposureOptions> CameraService::exposure_options() {
+  return ask_result<ExposureOptions>(
+      [](ReplySender<Result<ExposureOptions>> reply) {
+        return request::GetExposureOptions{std::move(reply)};
+      },
+      deadline::exposure_options);
+}
+
+Result<ExposureOptions> CameraService::set_exposure(std::string setting, std::uint32_t value) {
+  return ask_result<ExposureOptions>(
+      [&](ReplySender<Result<ExposureOptions>> reply) {
+        return request::SetExposure{std::move(setting), value, std::move(reply)};
+      },
+      deadline::set_exposure);
 }
 
 Result<CameraRequestSender*> CameraService::started_sender() {

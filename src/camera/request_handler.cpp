@@ -1,5 +1,6 @@
 #include "camera/request_handler.hpp"
 
+#include "camera/exposure.hpp"
 #include "camera/session_requests.hpp"
 
 namespace kestrane::camera {
@@ -19,6 +20,14 @@ struct Handler {
   }
 
   void operator()(request::Status& request) const { request.reply.send(camera_status(thread)); }
+
+  void operator()(request::GetExposureOptions& request) const {
+    request.reply.send(get_exposure_options(thread));
+  }
+
+  void operator()(request::SetExposure& request) const {
+    request.reply.send(set_exposure(thread, request.setting, request.value));
+  }
 
   // Exposure, white balance, live view and the shot have no handlers in this
   // build yet; they still get their one reply.

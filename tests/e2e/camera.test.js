@@ -37,3 +37,23 @@ test('many commands at once each get their reply', async () => {
   assert.equal(replies.length, 40);
   assert.ok(replies.every((r) => r === 'ok'), JSON.stringify(replies));
 });
+
+test('exposure options carry the labels and a change reads back', async () => {
+  assert.equal(await session.replyText('camera_connect').then((t) => JSON.parse(t).connected), true);
+  const options = JSON.parse(await session.replyText('camera_exposure_options'));
+  assert.deepEqual(Object.keys(options), ['iso', 'isoCurrent', 'aperture', 'apertureCurrent', 'shutter',
+    'shutterCurrent', 'compensation', 'compensationCurrent', 'shootingMode']);
+  assert.deepEqual(options.iso.slice(0, 3), [
+    { value: 0, label: 'Auto' }, { value: 72, label: 'ISO 100' }, { value: 75, label: 'ISO 125' }]);
+  assert.equal(options.isoCurrent, 72);
+  assert.deepEqual(options.aperture.find((c) => c.value === options.apertureCurrent), { value: 48, label: 'f/5.6' });
+  assert.deepEqual(options.shutter.find((c) => c.value === options.shutterCurrent), { value: 112, label: '1/125' });
+  assert.equal(options.shootingMode, 'Manual');
+
+  const changed = JSON.parse(await session.replyText('camera_set_exposure', { setting: 'aperture', value: 56 }));
+  assert.equal(changed.apertureCurrent, 56);
+  assert.equal(JSON.parse(await session.replyText('camera_exposure_options')).apertureCurrent, 56);
+  assert.equal(await session.replyText('camera_set_exposure', { setting: 'ISO', value: 72 }),
+    "!Unknown exposure setting 'ISO'.");
+  assert.match(await session.replyText('camera_set_exposure', { setting: 'iso' }), /^!invalid args `value`/);
+});

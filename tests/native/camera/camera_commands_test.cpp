@@ -48,6 +48,9 @@ TEST(CameraCommands, RunWhereTheBridgeExpects) {
   EXPECT_EQ(h.command("camera_connect").runs, Runs::Task);
   EXPECT_EQ(h.command("camera_disconnect").runs, Runs::Task);
   EXPECT_EQ(h.command("camera_status").runs, Runs::InPlace);
+  for (const auto name : {"camera_exposure_options", "camera_set_exposure"}) {
+    EXPECT_EQ(h.command(name).runs, Runs::Task) << name;
+  }
 }
 
 TEST(CameraCommands, ReplyWithTheRecordsAsJson) {
@@ -59,6 +62,18 @@ TEST(CameraCommands, ReplyWithTheRecordsAsJson) {
   EXPECT_EQ(h.run("camera_disconnect")->dump(), "null");
 }
 
+TEST(CameraCommands, SetExposureReadsItsArgumentsFirst) {
+  CommandHarness h;
+  EXPECT_EQ(h.run("camera_set_exposure", Json{{"setting", "iso"}}).error(),
+            "invalid args `value` for command `camera_set_exposure`: missing required key");
+  EXPECT_EQ(h.run("camera_set_exposure", Json{{"setting", "iso"}, {"value", 72}}).error(),
+            "No camera connected.");
+  ASSERT_TRUE(h.run("camera_connect"));
+  EXPECT_EQ(h.run("camera_set_exposure", Json{{"setting", "Iso"}, {"value", 72}}).error(),
+            "Unknown exposure setting 'Iso'.");
+  EXPECT_EQ(h.run("camera_exposure_options")->at("shootingMode"), "Program");
+}
+
 TEST(CameraCommands, AFailedConnectFailsWithItsMessage) {
   CommandHarness h;
   h.sdk->script("EdsGetCameraList", {0x2});
@@ -67,7 +82,8 @@ TEST(CameraCommands, AFailedConnectFailsWithItsMessage) {
 
 TEST(CameraCommands, BadArgumentsFailWithoutStartingTheThread) {
   CommandHarness h;
-  for (const auto name : {"camera_connect", "camera_disconnect", "camera_status"}) {
+  for (const auto name : {"camera_connect", "camera_disconnect", "camera_status",
+                          "camera_exposure_options", "camera_set_exposure"}) {
     const auto reply = h.run(name, Json::array());
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().starts_with("invalid arguments for command")) << reply.error();
