@@ -52,6 +52,47 @@ Result<ExposureOptions> CameraService::set_exposure(std::string setting, std::ui
       deadline::set_exposure);
 }
 
+Done CameraService::apply_white_balance(std::uint32_t kelvin, std::int32_t shift_gm,
+                                        std::int32_t shift_ab) {
+  return ask_result<void>(
+      [&](ReplySender<Done> reply) {
+        return request::ApplyWhiteBalance{kelvin, shift_gm, shift_ab, std::move(reply)};
+      },
+      deadline::apply_white_balance);
+}
+
+Done CameraService::apply_wb_shift(std::int32_t shift_gm, std::int32_t shift_ab) {
+  return ask_result<void>(
+      [&](ReplySender<Done> reply) {
+        return request::ApplyWbShift{shift_gm, shift_ab, std::move(reply)};
+      },
+      deadline::apply_wb_shift);
+}
+
+Result<std::string> CameraService::set_wb_preset(std::string preset) {
+  return ask_result<std::string>(
+      [&](ReplySender<Result<std::string>> reply) {
+        return request::SetWbPreset{std::move(preset), std::move(reply)};
+      },
+      deadline::set_wb_preset);
+}
+
+Result<std::string> CameraService::white_balance_mode() {
+  return ask_result<std::string>(
+      [](ReplySender<Result<std::string>> reply) {
+        return request::GetWhiteBalanceMode{std::move(reply)};
+      },
+      deadline::white_balance_mode);
+}
+
+Result<WhiteBalanceState> CameraService::white_balance_state() {
+  return ask_result<WhiteBalanceState>(
+      [](ReplySender<Result<WhiteBalanceState>> reply) {
+        return request::GetWhiteBalanceState{std::move(reply)};
+      },
+      deadline::white_balance_state);
+}
+
 Result<CameraRequestSender*> CameraService::started_sender() {
   std::lock_guard lock(start_mutex_);
   if (!sender_ && !start_error_) start_worker();

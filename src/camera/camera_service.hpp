@@ -35,6 +35,11 @@ class CameraService {
 
   Result<ExposureOptions> exposure_options();
   Result<ExposureOptions> set_exposure(std::string setting, std::uint32_t value);
+  Done apply_white_balance(std::uint32_t kelvin, std::int32_t shift_gm, std::int32_t shift_ab);
+  Done apply_wb_shift(std::int32_t shift_gm, std::int32_t shift_ab);
+  Result<std::string> set_wb_preset(std::string preset);
+  Result<std::string> white_balance_mode();
+  Result<WhiteBalanceState> white_balance_state();
 
   // Sends the request `make(reply sender)` builds and waits up to `wait` (no
   // deadline without one). Fails with the transport's text: the thread could

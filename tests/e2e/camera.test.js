@@ -57,3 +57,17 @@ test('exposure options carry the labels and a change reads back', async () => {
     "!Unknown exposure setting 'ISO'.");
   assert.match(await session.replyText('camera_set_exposure', { setting: 'iso' }), /^!invalid args `value`/);
 });
+
+test('white balance applied on the body reads back in its state', async () => {
+  await session.replyText('camera_connect');
+  assert.equal(await session.replyText('camera_apply_white_balance', { kelvin: 5600, shiftGm: -1, shiftAb: 2 }), 'null');
+  assert.equal(await session.replyText('camera_white_balance_state'),
+    '{"mode":"Colour temperature","modeCode":9,"kelvin":5600,"nominalKelvin":null,"shiftGm":-1,"shiftAb":2}');
+  assert.equal(await session.replyText('camera_apply_wb_shift', { shiftGm: 3, shiftAb: 0 }), 'null');
+  assert.equal(await session.replyText('camera_set_wb_preset', { preset: 'cloudy' }), '"Cloudy"');
+  assert.equal(await session.replyText('camera_white_balance_mode'), '"Cloudy"');
+  assert.equal(await session.replyText('camera_white_balance_state'),
+    '{"mode":"Cloudy","modeCode":2,"kelvin":null,"nominalKelvin":6000,"shiftGm":3,"shiftAb":0}');
+  assert.equal(await session.replyText('camera_set_wb_preset', { preset: 'Cloudy' }),
+    "!Unknown white balance preset 'Cloudy'.");
+});
