@@ -42,14 +42,31 @@ function ensureRendererBuilt() {
   execFileSync('npm', ['run', '--silent', 'build:ui'], { cwd: REPO_ROOT, stdio: 'inherit' });
 }
 
-// The page shell with recording stand-ins for the later page concerns plugged in.
-function instrumentedRenderer() {
-  const result = esbuild.buildSync({
+const FEATURES = ['camera', 'exposure', 'guide', 'intake', 'log', 'shoot', 'wb', 'wizard'];
+const FEATURE_ENTRY = /[/\\]ui[/\\]src[/\\](\w+)[/\\]index\.js$/;
+
+// Every import of a feature folder's entry resolves to its recording fake, so the
+// shell is tested alone and sees exactly the calls it makes.
+const fakeFeatures = {
+  name: 'fake-features',
+  setup(build) {
+    build.onResolve({ filter: /\/index\.js$/ }, ({ path: request, resolveDir }) => {
+      const match = FEATURE_ENTRY.exec(path.resolve(resolveDir, request));
+      if (!match || !FEATURES.includes(match[1])) return undefined;
+      return { path: path.join(__dirname, 'fakes', `${match[1]}.js`) };
+    });
+  },
+};
+
+// The page shell with recording stand-ins for the features.
+async function instrumentedRenderer() {
+  const result = await esbuild.build({
     entryPoints: [path.join(__dirname, 'instrumented-entry.js')],
     bundle: true,
     format: 'iife',
     write: false,
     logLevel: 'warning',
+    plugins: [fakeFeatures],
   });
   return result.outputFiles[0].text;
 }
@@ -57,7 +74,7 @@ function instrumentedRenderer() {
 // instrumented: serve the shell with fake later concerns instead of the shipped bundle.
 async function startHarness({ instrumented = false } = {}) {
   ensureRendererBuilt();
-  const overrides = instrumented ? { '/renderer.js': instrumentedRenderer() } : {};
+  const overrides = instrumented ? { '/renderer.js': await instrumentedRenderer() } : {};
   const server = await startServer(overrides);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   return {

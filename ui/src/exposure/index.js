@@ -1,0 +1,6 @@
+'use strict';
+
+export const expSampler = null;
+
+export function setupExpTab() {}
+export function applyTargetUI() {}

@@ -1,0 +1,5 @@
+'use strict';
+
+// The tint-step calibration wizard.
+
+export function setupWizard() {}
