@@ -11,7 +11,8 @@ namespace {
 
 // Pixel values are worked in sixteenths of a level so that the noise dithers
 // the card's exact colour instead of a rounded one.
-constexpr int fixed_one = 16;
+constexpr int fixed_shift = 4;
+constexpr int fixed_one = 1 << fixed_shift;
 constexpr double noise_sigma = 1.0 * fixed_one;
 constexpr std::size_t noise_length = std::size_t{1} << 18;
 constexpr std::size_t longest_row = 3 * 8192;
@@ -121,7 +122,7 @@ void FrameRenderer::render(const FrameLayout& layout, const CardPlacement& place
     const std::int16_t* noise = noise_.data() + random.below(noise_length);
     unsigned char* out = rgb.data() + row_bytes * y;
     for (std::size_t i = 0; i < row_bytes; ++i) {
-      const int level = (base[i] + noise[i] + dither[i] + fixed_one / 2) / fixed_one;
+      const int level = (base[i] + noise[i] + dither[i] + fixed_one / 2) >> fixed_shift;
       out[i] = static_cast<unsigned char>(std::clamp(level, 0, 255));
     }
   }
