@@ -46,13 +46,19 @@ test('exposure options carry the labels and a change reads back', async () => {
   assert.deepEqual(options.iso.slice(0, 3), [
     { value: 0, label: 'Auto' }, { value: 72, label: 'ISO 100' }, { value: 75, label: 'ISO 125' }]);
   assert.equal(options.isoCurrent, 72);
-  assert.deepEqual(options.aperture.find((c) => c.value === options.apertureCurrent), { value: 48, label: 'f/5.6' });
+  assert.deepEqual(options.aperture.find((c) => c.value === options.apertureCurrent), { value: 56, label: 'f/8' });
   assert.deepEqual(options.shutter.find((c) => c.value === options.shutterCurrent), { value: 112, label: '1/125' });
   assert.equal(options.shootingMode, 'Manual');
 
-  const changed = JSON.parse(await session.replyText('camera_set_exposure', { setting: 'aperture', value: 56 }));
-  assert.equal(changed.apertureCurrent, 56);
-  assert.equal(JSON.parse(await session.replyText('camera_exposure_options')).apertureCurrent, 56);
+  // The body shows a write in reads a few event pumps later, as a real one does,
+  // so the reply may still carry the old value; the options catch up.
+  const changed = JSON.parse(await session.replyText('camera_set_exposure', { setting: 'aperture', value: 48 }));
+  assert.ok([56, 48].includes(changed.apertureCurrent), String(changed.apertureCurrent));
+  let current = changed.apertureCurrent;
+  for (let tries = 0; current !== 48 && tries < 20; tries += 1) {
+    current = JSON.parse(await session.replyText('camera_exposure_options')).apertureCurrent;
+  }
+  assert.equal(current, 48);
   assert.equal(await session.replyText('camera_set_exposure', { setting: 'ISO', value: 72 }),
     "!Unknown exposure setting 'ISO'.");
   assert.match(await session.replyText('camera_set_exposure', { setting: 'iso' }), /^!invalid args `value`/);

@@ -1,17 +1,13 @@
 #include "camera/virtual/exposure.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+
+#include "camera/exposure_labels.hpp"
 
 namespace kestrane::camera {
 
 namespace {
-
-constexpr std::array standard_speeds{
-    25,    32,    40,    50,    64,    80,    100,   125,   160,   200,   250,   320,  400,
-    500,   640,   800,   1000,  1250,  1600,  2000,  2500,  3200,  4000,  5000,  6400, 8000,
-    10000, 12800, 16000, 20000, 25600, 32000, 40000, 51200, 64000, 80000, 102400};
 
 double mired(double kelvin) { return 1e6 / kelvin; }
 
@@ -79,12 +75,9 @@ double nominal_stops(int code_delta) {
 }
 
 int iso_speed(std::uint32_t code) {
-  const double x = 100 * std::exp2((static_cast<double>(code) - 72) / 8);
-  int best = standard_speeds.front();
-  for (const int speed : standard_speeds) {
-    if (std::abs(std::log(speed / x)) < std::abs(std::log(best / x))) best = speed;
-  }
-  return best;
+  // The label is "ISO " and the speed; the body never records Auto, only what it picked.
+  const std::string label = iso_label(code == 0 ? iso_auto_pick : code);
+  return std::stoi(label.substr(label.find(' ') + 1));
 }
 
 Exposure expose(const Scene& scene, const BodySettings& settings, const ExposureInput& input) {

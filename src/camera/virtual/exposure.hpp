@@ -12,8 +12,8 @@ namespace kestrane::camera {
 // half (+4) counted as the page counts them.
 double nominal_stops(int code_delta);
 
-// The ISO speed a body names for an ISO code: the standard speed nearest on
-// a log scale, the smaller on a tie.
+// The ISO speed the body records for an ISO code: the number its label
+// shows (Auto records the speed it picks).
 int iso_speed(std::uint32_t code);
 
 // One exposure of the scene: the flash fires only for a photo.

@@ -11,10 +11,19 @@ namespace {
 
 // Pixel values are worked in sixteenths of a level so that the noise dithers
 // the card's exact colour instead of a rounded one.
-constexpr int fixed_one = 16;
+constexpr int fixed_shift = 4;
+constexpr int fixed_one = 1 << fixed_shift;
 constexpr double noise_sigma = 1.0 * fixed_one;
 constexpr std::size_t noise_length = std::size_t{1} << 18;
 constexpr std::size_t longest_row = 3 * 8192;
+// A flat patch reaches the decoder as flat chroma blocks, their means rounded
+// to 3/8 of a level by the encoder's quantisation and to a whole level by the
+// decoder's 8-bit planes, the same way in every block: a flat card would come
+// out tinted. A different chroma offset per 16 x 16 block, spread evenly over
+// three whole levels (a whole number of both steps), makes that rounding
+// average out over the card and leaves the brightness alone.
+constexpr int dither_block = 16;
+constexpr double dither_span = 3.0;
 // Backdrop tiles reflect between 4.5 and 1.8 stops less than an 18 % card.
 constexpr double darkest_tile = 0.18 * 0.044;
 constexpr double brightest_tile = 0.18 * 0.29;
@@ -26,6 +35,16 @@ Pixel fixed_colour(LinearRgb colour) {
     return static_cast<std::int16_t>(std::lround(srgb_encode(linear) * 255 * fixed_one));
   };
   return {level(colour.r), level(colour.g), level(colour.b)};
+}
+
+// An offset along the encoder's own Cb and Cr axes, in sixteenths of a level.
+Pixel chroma_offset(BodyRandom& random) {
+  const auto draw = [&random] { return (random.unit() - 0.5) * dither_span * fixed_one; };
+  const double cb = draw();
+  const double cr = draw();
+  return {static_cast<std::int16_t>(std::lround(1.402 * cr)),
+          static_cast<std::int16_t>(std::lround(-0.344136 * cb - 0.714136 * cr)),
+          static_cast<std::int16_t>(std::lround(1.772 * cb))};
 }
 
 LinearRgb scaled(LinearRgb colour, double factor) {
@@ -77,8 +96,16 @@ void FrameRenderer::render(const FrameLayout& layout, const CardPlacement& place
   const double half_height = half_width * 4 / 3;
 
   std::vector<std::int16_t> base(row_bytes);
+  std::vector<std::int16_t> dither(row_bytes);
   int built_for = -1;
   for (int y = 0; y < layout.height; ++y) {
+    if (y % dither_block == 0) {
+      for (std::size_t at = 0; at < row_bytes; at += 3 * dither_block) {
+        const std::size_t end = std::min(row_bytes, at + 3 * dither_block);
+        const Pixel offsets = chroma_offset(random);
+        for (std::size_t i = at; i < end; ++i) dither[i] = offsets[(i - at) % 3];
+      }
+    }
     const double fy = (y + 0.5) / layout.height;
     const int tile_row = std::clamp(static_cast<int>(fy * tile_rows), 0, tile_rows - 1);
     const bool card_row = placement.present && std::abs(fy - placement.y) <= half_height;
@@ -95,7 +122,7 @@ void FrameRenderer::render(const FrameLayout& layout, const CardPlacement& place
     const std::int16_t* noise = noise_.data() + random.below(noise_length);
     unsigned char* out = rgb.data() + row_bytes * y;
     for (std::size_t i = 0; i < row_bytes; ++i) {
-      const int level = (base[i] + noise[i] + fixed_one / 2) / fixed_one;
+      const int level = (base[i] + noise[i] + dither[i] + fixed_one / 2) >> fixed_shift;
       out[i] = static_cast<unsigned char>(std::clamp(level, 0, 255));
     }
   }

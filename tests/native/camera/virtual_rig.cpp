@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -24,8 +25,20 @@ void require(SdkError code, const std::string& what) {
 
 }  // namespace
 
+// Every folder this process made, removed when it ends. CTest runs each test in
+// a process of its own, many at once, so the process id keeps them apart.
+struct ProcessFolder {
+  std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                               ("kestrane-virtual-" + std::to_string(getpid()));
+  ~ProcessFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 std::filesystem::path fresh_folder(const std::string& name) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / ("kestrane-" + name);
+  static const ProcessFolder process;
+  const auto folder = process.path / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

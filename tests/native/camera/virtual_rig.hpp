@@ -14,7 +14,7 @@
 
 namespace kestrane::camera::testing {
 
-// A folder of its own under the test's temporary folder, empty.
+// A folder of this test's own under the temporary folder, empty.
 std::filesystem::path fresh_folder(const std::string& name);
 
 struct Picture {
