@@ -1,6 +1,7 @@
 #include "camera/request_handler.hpp"
 
 #include "camera/exposure.hpp"
+#include "camera/live_view.hpp"
 #include "camera/session_requests.hpp"
 #include "camera/white_balance.hpp"
 
@@ -21,6 +22,10 @@ struct Handler {
   }
 
   void operator()(request::Status& request) const { request.reply.send(camera_status(thread)); }
+
+  void operator()(request::LiveView& request) const {
+    request.reply.send(live_view_request(thread, request.enabled, request.brighten));
+  }
 
   void operator()(request::GetExposureOptions& request) const {
     request.reply.send(get_exposure_options(thread));

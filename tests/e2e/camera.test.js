@@ -2,14 +2,28 @@
 // The camera commands from a page, against the simulated body this build drives.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { openProgram } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
 let session;
+let home;
 
 before(async () => {
-  session = await openProgram(makeHome('camera').env, binary());
+  home = makeHome('camera');
+  session = await openProgram(home.env, binary());
 });
+
+// What the page gets from one of the program's byte schemes.
+const fetchScheme = (scheme) => session.executeAsync(`const done = arguments[1];
+  fetch(shell.resourceUrl('latest', arguments[0])).then(async (r) => done({
+    status: r.status,
+    type: r.headers.get('Content-Type'),
+    cache: r.headers.get('Cache-Control'),
+    text: r.status === 200 ? null : await r.text(),
+    size: r.status === 200 ? (await r.arrayBuffer()).byteLength : 0,
+  }), (e) => done({ error: String(e) }));`, [scheme]);
 
 after(() => session?.quit());
 
@@ -70,4 +84,24 @@ test('white balance applied on the body reads back in its state', async () => {
     '{"mode":"Cloudy","modeCode":2,"kelvin":null,"nominalKelvin":6000,"shiftGm":3,"shiftAb":0}');
   assert.equal(await session.replyText('camera_set_wb_preset', { preset: 'Cloudy' }),
     "!Unknown white balance preset 'Cloudy'.");
+});
+
+test('live view with brighten raises the ISO and records it; off puts it back', async () => {
+  await session.replyText('camera_connect');
+  await session.replyText('camera_set_exposure', { setting: 'iso', value: 72 });
+  const recovery = path.join(home.home, 'Documents', 'Kestrane', '.live-view-iso');
+
+  assert.equal(await session.replyText('camera_live_view', { enabled: true, brighten: true }), 'null');
+  assert.equal(fs.readFileSync(recovery, 'utf8'), 'Canon EOS Simulated\n72\n');
+  const raised = JSON.parse(await session.replyText('camera_exposure_options'));
+  assert.equal(raised.isoCurrent, 72, 'the operator\'s ISO, not the raised one');
+
+  assert.equal(await session.replyText('camera_live_view', { enabled: false }), 'null');
+  assert.equal(fs.existsSync(recovery), false);
+  assert.equal(JSON.parse(await session.replyText('camera_exposure_options')).isoCurrent, 72);
+});
+
+test('the byte schemes answer 404 with their texts while nothing is stored', async () => {
+  assert.deepEqual(await fetchScheme('kslive'), { status: 404, type: null, cache: null, text: 'no frame', size: 0 });
+  assert.deepEqual(await fetchScheme('ksshot'), { status: 404, type: null, cache: null, text: 'no capture', size: 0 });
 });
