@@ -35,6 +35,14 @@ CameraStatus CameraService::status() {
   return reply ? std::move(*reply) : not_responding_status();
 }
 
+Result<CaptureResult> CameraService::trigger(std::uint64_t delay_ms) {
+  return ask_result<CaptureResult>(
+      [&](ReplySender<Result<CaptureResult>> reply) {
+        return request::Trigger{delay_ms, std::move(reply)};
+      },
+      trigger_wait(delay_ms));
+}
+
 Done CameraService::live_view(bool enabled, bool brighten) {
   return ask_result<void>(
       [&](ReplySender<Done> reply) {

@@ -32,6 +32,7 @@ class CameraService {
   // within 5 s gives the not-responding status.
   CameraStatus status();
 
+  Result<CaptureResult> trigger(std::uint64_t delay_ms);
   Done live_view(bool enabled, bool brighten);
   Result<ExposureOptions> exposure_options();
   Result<ExposureOptions> set_exposure(std::string setting, std::uint32_t value);
