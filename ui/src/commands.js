@@ -2,9 +2,9 @@
 
 import { listen } from './bridge.js';
 import { byId } from './dom.js';
-import { call } from './hooks.js';
 import { activeTab, setTab } from './tabs.js';
 import { toggleTheme } from './theme.js';
+import { armConfirm, startPick } from './wb/index.js';
 
 function openImage() {
   const chooser = activeTab() === 'wb' ? byId('wbFile') : byId('fileInput');
@@ -13,8 +13,8 @@ function openImage() {
 
 export const commands = {
   'open-image': openImage,
-  pick: () => call('startPick'),
-  confirm: () => call('armConfirm'),
+  pick: startPick,
+  confirm: armConfirm,
   'tab-wb': () => setTab('wb'),
   'tab-exp': () => setTab('exp'),
   'toggle-theme': toggleTheme,

@@ -2,7 +2,7 @@
 
 import { aboutOpen, showAbout } from './about.js';
 import { byId, isShown, isUsable } from './dom.js';
-import { call } from './hooks.js';
+import { G, stopGuide } from './guide/index.js';
 import { activeTab } from './tabs.js';
 
 const TYPING_TAGS = new Set(['INPUT', 'SELECT', 'TEXTAREA']);
@@ -40,9 +40,9 @@ function onEscape(event) {
     options.open = false;
     return;
   }
-  if (call('guidePhase') === 'running') {
+  if (G.phase === 'running') {
     event.preventDefault();
-    call('stopGuide');
+    stopGuide();
   }
 }
 

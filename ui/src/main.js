@@ -4,7 +4,6 @@ import { bindAbout } from './about.js';
 import { bindCommands } from './commands.js';
 import { byId } from './dom.js';
 import { bindHelp, restoreHelp } from './help.js';
-import { call } from './hooks.js';
 import { bindKeyboard } from './keyboard.js';
 import { bindPermission, checkPermission } from './permission.js';
 import { listenForPicks } from './pick.js';
@@ -12,19 +11,14 @@ import { bindResize } from './refit.js';
 import { setupSettings } from './settings.js';
 import { activeTab, bindTabs } from './tabs.js';
 import { applyStoredTheme, toggleTheme } from './theme.js';
-
-// Wiring of the samplers, tabs, intake, camera and guided run, in start-up order.
-const FEATURE_SETUP = [
-  'setupSamplers',
-  'setupWbTab',
-  'setupExpTab',
-  'setupWizard',
-  'setupIntake',
-  'setupSessionLog',
-  'setupCamera',
-  'setupShooting',
-  'setupGuide',
-];
+import { drawLiveBox, equaliseLiveFrame, initCamera, placeExposureBar, setupCamera } from './camera/index.js';
+import { applyTargetUI, setupExpTab } from './exposure/index.js';
+import { renderGuideReady, setupGuide, syncGuideOptions } from './guide/index.js';
+import { setupIntake } from './intake/index.js';
+import { setupSessionLog } from './log/index.js';
+import { renderAppliedNote, setupShooting } from './shoot/index.js';
+import { applyCameraUI, applyWbTargetUI, setupWbTab } from './wb/index.js';
+import { setupWizard } from './wizard/index.js';
 
 function wireShell() {
   listenForPicks();
@@ -39,26 +33,35 @@ function wireShell() {
   setupSettings();
 }
 
+// Each tab creates its photo frame before wiring its controls; intake and the
+// log come next, then the camera and the guided machinery that lean on them.
 function wireFeatures() {
-  for (const name of FEATURE_SETUP) call(name);
+  setupWbTab();
+  setupExpTab();
+  setupWizard();
+  setupIntake();
+  setupSessionLog();
+  setupCamera();
+  setupShooting();
+  setupGuide();
   bindKeyboard();
   bindCommands(window.KSPlatform);
 }
 
 function boot() {
-  call('renderAppliedNote');
-  call('applyCameraUI');
-  call('applyWbTargetUI');
-  call('applyTargetUI');
+  renderAppliedNote();
+  applyCameraUI();
+  applyWbTargetUI();
+  applyTargetUI();
   document.body.dataset.tab = activeTab();
-  call('placeExposureBar');
+  placeExposureBar();
   byId('gLiveImg').addEventListener('load', () => {
-    call('drawLiveBox');
-    call('equaliseLiveFrame');
+    drawLiveBox();
+    equaliseLiveFrame();
   });
-  call('syncGuideOptions');
-  call('renderGuideReady');
-  call('initCamera');
+  syncGuideOptions();
+  renderGuideReady();
+  initCamera();
 }
 
 // Consent is only probed here; the prompt waits until the eyedropper is used.

@@ -1,17 +1,19 @@
 'use strict';
 
-import { call } from './hooks.js';
+import { drawLiveBox, live } from './camera/index.js';
+import { expSampler } from './exposure/index.js';
+import { gSampler } from './guide/index.js';
+import { wbSampler } from './wb/index.js';
 
-const SAMPLER_REFITS = ['refitWbSampler', 'refitExpSampler', 'refitGuideSampler'];
 let refitPending = false;
 
 function refitAll() {
   refitPending = false;
-  for (const name of SAMPLER_REFITS) {
+  for (const sampler of [wbSampler, expSampler, gSampler]) {
     try {
-      call(name);
+      sampler?.refit();
     } catch (err) {
-      console.error(`${name} failed`, err);
+      console.error('re-fitting a photo frame failed', err);
     }
   }
 }
@@ -27,6 +29,6 @@ export function refitCanvases() {
 export function bindResize() {
   window.addEventListener('resize', () => {
     refitCanvases();
-    if (call('liveOn')) call('drawLiveBox');
+    if (live.on) drawLiveBox();
   });
 }

@@ -1,6 +1,8 @@
 'use strict';
 
-import { call } from './hooks.js';
+import { placeExposureBar, showGuideLive } from './camera/index.js';
+import { renderGuideReady } from './guide/index.js';
+import { renderWbPrimary } from './wb/index.js';
 import { refitCanvases } from './refit.js';
 
 function tabButtons() {
@@ -20,10 +22,10 @@ export function setTab(name) {
     panel.classList.toggle('active', panel.id === `tab-${name}`);
   }
   document.body.dataset.tab = name;
-  call('placeExposureBar');
-  call('renderWbPrimary');
-  call('showGuideLive');
-  if (name === 'guide') call('renderGuideReady');
+  placeExposureBar();
+  renderWbPrimary();
+  showGuideLive();
+  if (name === 'guide') renderGuideReady();
   refitCanvases();
 }
 

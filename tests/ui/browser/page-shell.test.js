@@ -54,7 +54,7 @@ function afterTwoFrames(page) {
 }
 
 describe('start-up', { concurrency: 4 }, () => {
-  test('asks for the platform, then probes consent without prompting, and runs the boot hooks in order', async (t) => {
+  test('asks for the platform, then probes consent without prompting, and sets up and boots the features in order', async (t) => {
     const page = await open(t);
     const calls = await shellCalls(page);
     assert.deepEqual(calls.slice(0, 2), [
@@ -62,7 +62,7 @@ describe('start-up', { concurrency: 4 }, () => {
       { name: 'screen_permission', args: { prompt: false } },
     ]);
     assert.deepEqual(await hookCalls(page), [
-      'setupSamplers', 'setupWbTab', 'setupExpTab', 'setupWizard', 'setupIntake',
+      'setupWbTab', 'setupExpTab', 'setupWizard', 'setupIntake',
       'setupSessionLog', 'setupCamera', 'setupShooting', 'setupGuide',
       'renderAppliedNote', 'applyCameraUI', 'applyWbTargetUI', 'applyTargetUI',
       'placeExposureBar', 'syncGuideOptions', 'renderGuideReady', 'initCamera',

@@ -5,6 +5,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const esbuild = require('esbuild');
 const { chromium } = require('playwright-core');
+const { installImageTools } = require('./images.js');
 const { installMockShell } = require('./mock-shell.js');
 const { startServer, UI_ROOT } = require('./server.js');
 
@@ -42,22 +43,50 @@ function ensureRendererBuilt() {
   execFileSync('npm', ['run', '--silent', 'build:ui'], { cwd: REPO_ROOT, stdio: 'inherit' });
 }
 
-// The page shell with recording stand-ins for the later page concerns plugged in.
-function instrumentedRenderer() {
-  const result = esbuild.buildSync({
-    entryPoints: [path.join(__dirname, 'instrumented-entry.js')],
+const FEATURES = ['camera', 'exposure', 'guide', 'intake', 'log', 'shoot', 'wb', 'wizard'];
+const FEATURE_ENTRY = /[/\\]ui[/\\]src[/\\](\w+)[/\\]index\.js$/;
+
+// Every import of a faked feature folder's entry resolves to its fake, so the
+// shell is tested alone, without any registry in the product.
+function fakeFeatures(fakes) {
+  return {
+    name: 'fake-features',
+    setup(build) {
+      build.onResolve({ filter: /\/index\.js$/ }, ({ path: request, resolveDir }) => {
+        const match = FEATURE_ENTRY.exec(path.resolve(resolveDir, request));
+        if (!match || !Object.hasOwn(fakes, match[1])) return undefined;
+        return { path: fakes[match[1]] };
+      });
+    },
+  };
+}
+
+async function bundle(entry, fakes) {
+  const result = await esbuild.build({
+    entryPoints: [entry],
     bundle: true,
     format: 'iife',
     write: false,
     logLevel: 'warning',
+    plugins: [fakeFeatures(fakes)],
   });
   return result.outputFiles[0].text;
 }
 
-// instrumented: serve the shell with fake later concerns instead of the shipped bundle.
-async function startHarness({ instrumented = false } = {}) {
+// instrumented: the shell alone, every feature a recording fake.
+// handles: the whole page, with handles on its frames and base for the tests.
+async function rendererOverride({ instrumented, handles }) {
+  if (instrumented) {
+    const recording = Object.fromEntries(FEATURES.map((name) => [name, path.join(__dirname, 'fakes', `${name}.js`)]));
+    return { '/renderer.js': await bundle(path.join(__dirname, 'instrumented-entry.js'), recording) };
+  }
+  if (handles) return { '/renderer.js': await bundle(path.join(__dirname, 'feature-entry.js'), {}) };
+  return {};
+}
+
+async function startHarness({ instrumented = false, handles = false } = {}) {
   ensureRendererBuilt();
-  const overrides = instrumented ? { '/renderer.js': instrumentedRenderer() } : {};
+  const overrides = await rendererOverride({ instrumented, handles });
   const server = await startServer(overrides);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   return {
@@ -70,11 +99,14 @@ async function startHarness({ instrumented = false } = {}) {
   };
 }
 
-// A fresh context per page: its own storage, its own mocked shell.
+// A fresh context per page: its own storage, its own mocked shell; clock: the
+// options of a Playwright clock installed before the page loads.
 async function openPage(harness, options = {}) {
-  const { replies = {}, appVersion, contextOptions = {}, storage, path: pagePath = '/index.html' } = options;
+  const { replies = {}, appVersion, contextOptions = {}, storage, clock, path: pagePath = '/index.html' } = options;
   const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
   const page = await context.newPage();
+  if (clock) await page.clock.install(clock);
+  await page.addInitScript(installImageTools);
   const config = { replies: { ...DEFAULT_REPLIES, ...replies } };
   if (Object.hasOwn(options, 'appVersion')) config.appVersion = appVersion;
   await page.addInitScript(installMockShell, config);

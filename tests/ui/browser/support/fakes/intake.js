@@ -1,0 +1,5 @@
+'use strict';
+
+import { recorded } from './recorder.js';
+
+export const setupIntake = recorded('setupIntake');

@@ -1,0 +1,5 @@
+'use strict';
+
+import { recorded } from './recorder.js';
+
+export const setupWizard = recorded('setupWizard');

@@ -1,0 +1,3 @@
+'use strict';
+
+export { cooldownOk, routeImageFile, setupIntake } from './intake.js';
