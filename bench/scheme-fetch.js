@@ -2,8 +2,11 @@
 // Fetch times of the camera's byte schemes from the main page of the real
 // program, against the simulated body: the median time for one live-view frame
 // (kslive) and the frames per second a fetch loop reaches, and the median time
-// for the latest photo (ksshot). Each is printed beside its floor: the page
-// copying the same bytes (Uint8Array.slice) and a memcpy of them in node.
+// for the latest photo (ksshot). Each is printed beside its floors: the page
+// fetching the same bytes from a Blob URL (the engine's own fetch path without
+// the custom scheme), the page copying them (Uint8Array.slice, averaged over
+// many copies as the page's clock counts whole milliseconds) and a memcpy of
+// them in node.
 // Run through bench/scheme-fetch.sh.
 const fs = require('node:fs');
 const os = require('node:os');
@@ -53,12 +56,18 @@ const measureInPage = `const [scheme, count, loopMs, done] = arguments;
       times.push(last.ms);
     }
     const source = new Uint8Array(last.bytes);
-    const copies = [];
-    for (let i = 0; i < 51; i += 1) {
+    const copyRuns = 200;
+    const copyStart = performance.now();
+    for (let i = 0; i < copyRuns; i += 1) source.slice();
+    const copyMs = (performance.now() - copyStart) / copyRuns;
+    const blobUrl = URL.createObjectURL(new Blob([source]));
+    const blobTimes = [];
+    for (let i = 0; i < Math.min(count, 50); i += 1) {
       const start = performance.now();
-      source.slice();
-      copies.push(performance.now() - start);
+      await (await fetch(blobUrl)).arrayBuffer();
+      blobTimes.push(performance.now() - start);
     }
+    URL.revokeObjectURL(blobUrl);
     let frames = 0;
     if (loopMs) {
       const end = performance.now() + loopMs;
@@ -68,7 +77,7 @@ const measureInPage = `const [scheme, count, loopMs, done] = arguments;
       }
     }
     return { size: source.length, fetchMs: median(times), minMs: Math.min(...times),
-      copyMs: median(copies), perSecond: frames / (loopMs / 1000) };
+      copyMs, blobMs: median(blobTimes), perSecond: frames / (loopMs / 1000) };
   })().then(done, (e) => done({ error: String(e) }));`;
 
 const invoke = (session, name, args = {}) => session.executeAsync(
@@ -102,8 +111,8 @@ const check = (reply, what) => {
 
     const line = (name, r, fetches) =>
       console.log(`${name}: ${(r.size / 1024).toFixed(0)} kB, median fetch ${r.fetchMs.toFixed(2)} ms ` +
-        `(min ${r.minMs.toFixed(2)}, ${fetches} fetches); floor: page copy ${r.copyMs.toFixed(3)} ms, ` +
-        `memcpy ${memcpyMs(r.size).toFixed(3)} ms`);
+        `(min ${r.minMs.toFixed(2)}, ${fetches} fetches); floors: Blob URL fetch ${r.blobMs.toFixed(2)} ms, ` +
+        `page copy ${r.copyMs.toFixed(3)} ms, memcpy ${memcpyMs(r.size).toFixed(3)} ms`);
     line('kslive', live, FRAME_FETCHES);
     console.log(`kslive: fetch loop ${live.perSecond.toFixed(0)} frames/s over ${LOOP_MS / 1000} s`);
     line('ksshot', shot, SHOT_FETCHES);
