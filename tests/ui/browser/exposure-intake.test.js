@@ -48,6 +48,23 @@ describe('metering target', { concurrency: 4 }, () => {
   });
 });
 
+describe('stored metering target', { concurrency: 4 }, () => {
+  const cases = [
+    [{ 'ks-exp-target': 'custom', 'ks-exp-reflect': '62.5' }, 'custom', '62.5'],
+    [{ 'ks-exp-target': 'custom', 'ks-exp-reflect': '500' }, 'custom', '90'],
+    [{ 'ks-exp-target': 'gray', 'ks-exp-reflect': 'lots' }, 'grey18', '90'],
+  ];
+  for (const [storage, key, reflectance] of cases) {
+    test(`${JSON.stringify(storage)} restores ${key} at ${reflectance}%`, async (t) => {
+      const page = await open(t, { storage });
+      assert.deepEqual(
+        await page.evaluate(() => [document.getElementById('expTarget').value, document.getElementById('expReflect').value]),
+        [key, reflectance],
+      );
+    });
+  }
+});
+
 describe('exposure readings', { concurrency: 4 }, () => {
   test('a grey card at 118 is on target and logged with its signed stops', async (t) => {
     const page = await open(t);
