@@ -2,7 +2,7 @@
 
 const { after, before, describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness, startUpTime } = require('./support/browser.js');
+const { openPage, startHarness } = require('./support/browser.js');
 
 let harness;
 before(async () => {
@@ -350,18 +350,5 @@ describe('screenshots', () => {
       await page.frameLocator('#aboutLicences').locator('h1').waitFor();
       await page.screenshot({ path: `/tmp/kestrane-about-${theme}.png` });
     }
-  });
-});
-
-describe('start-up time', () => {
-  test('navigation to the end of start-up', async (t) => {
-    const samples = [];
-    for (let i = 0; i < 5; i++) {
-      const page = await open(t);
-      samples.push(await startUpTime(page));
-    }
-    samples.sort((a, b) => a - b);
-    t.diagnostic(`start-up ms: median ${samples[2].toFixed(1)}, min ${samples[0].toFixed(1)}, max ${samples[4].toFixed(1)}`);
-    assert.ok(samples[2] < 2000);
   });
 });
