@@ -39,8 +39,6 @@ constexpr std::array<ExposureSetting, 4> exposure_settings{{
      compensation_label, &ExposureOptions::compensation, &ExposureOptions::compensation_current},
 }};
 
-const ExposureSetting& iso_setting = exposure_settings[0];
-
 // The options with the operator's ISO in place of a raised one.
 ExposureOptions options_for(const CameraSession& session, CameraSdk& sdk) {
   ExposureOptions options = read_exposure_options(sdk, session.camera_ref.get());
@@ -93,7 +91,7 @@ Result<ExposureOptions> set_exposure(CameraThreadState& thread, std::string_view
   CameraSession& session = *thread.session;
   const RawRef camera = session.camera_ref.get();
 
-  if (&*setting == &iso_setting && session.saved_iso) {
+  if (setting->id == property::iso && session.saved_iso) {
     // The body stays on the raised ISO; restoring it later writes this value.
     if (!offers(read_iso_choices(context.sdk, camera), value)) {
       return std::unexpected(std::string(no_longer_offered_text));
