@@ -11,6 +11,9 @@
 #include "app/lifecycle.hpp"
 #include "camera/camera_service.hpp"
 #include "camera/virtual/virtual_sdk.hpp"
+#include "eyedropper/frame_scheme.hpp"
+#include "eyedropper/frame_store.hpp"
+#include "eyedropper/x11_display_capturer.hpp"
 #include "platform/desktop.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/window_state.hpp"
@@ -36,6 +39,10 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
   config.window_icon_rgba = app.window_icon_rgba;
   config.pages = app.frontend;
   config.automation = automation;
+  config.schemes.emplace_back(std::string(eyedropper::kFrameScheme),
+                              [&frames = *state.frames](const SchemeRequest& request) {
+                                return eyedropper::serve_frame_scheme(frames, request);
+                              });
   return config;
 }
 
@@ -51,6 +58,11 @@ void run_app(bool automation) {
   camera::CameraService camera(camera::make_virtual_camera_sdk(),
                                std::make_shared<camera::SteadyClock>());
   state.camera = &camera;
+  eyedropper::FrameStore frames;
+  state.frames = &frames;
+  // Made before the toolkit opens its display: see X11ErrorTrap::install.
+  eyedropper::X11DisplayCapturer displays;
+  state.displays = &displays;
   CommandDispatcher dispatcher(command_table(desktop), state, tasks);
 
   auto app = build_app_config_on_large_stack();

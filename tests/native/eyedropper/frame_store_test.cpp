@@ -15,13 +15,8 @@ using ::testing::FieldsAre;
 
 DisplayCapture frame(std::uint32_t id, std::uint32_t width, std::uint32_t height,
                      std::uint8_t fill) {
-  return {PixelBuffer(std::size_t{width} * height * 4, fill),
-          1.25,
-          id,
-          width,
-          height,
-          -int(width),
-          7};
+  return {
+      PixelBuffer(std::size_t{width} * height * 4, fill), 1.25, id, width, height, -int(width), 7};
 }
 
 TEST(FrameStoreTest, StartsEmptyWithSampleSizeZero) {
