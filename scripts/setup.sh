@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev brotli libbrotli-dev libturbojpeg0-dev
   libx11-dev libxrandr-dev libxext-dev
   googletest libgtest-dev
-  xvfb xauth x11-utils openbox dbus dbus-x11 xdg-utils
+  xvfb xauth x11-utils x11-xserver-utils xdotool openbox dbus dbus-x11 xdg-utils
   chromium
 )
 # The machine may bring its own Node.js; Debian's is only the fallback.

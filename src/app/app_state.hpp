@@ -8,6 +8,10 @@ class Shell;
 namespace camera {
 class CameraService;
 }
+namespace eyedropper {
+class FrameStore;
+class DisplayCapturer;
+}  // namespace eyedropper
 
 // What commands may ask for besides their arguments. Filled during start-up,
 // before any page can call a command.
@@ -17,6 +21,8 @@ struct AppState {
   // set-up step and never changed afterwards.
   std::optional<bool> window_effect;
   camera::CameraService* camera = nullptr;
+  eyedropper::FrameStore* frames = nullptr;
+  eyedropper::DisplayCapturer* displays = nullptr;
 };
 
 }  // namespace kestrane

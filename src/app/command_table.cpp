@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/camera_commands.hpp"
+#include "app/eyedropper_commands.hpp"
 #include "app/session_log.hpp"
 #include "app/shell_commands.hpp"
 
@@ -12,6 +13,7 @@ namespace kestrane {
 std::vector<Command> command_table(Desktop& desktop) {
   std::vector<Command> table = shell_commands(desktop);
   table.push_back(append_session_log_command());
+  std::ranges::move(eyedropper_commands(), std::back_inserter(table));
   std::ranges::move(camera_commands(), std::back_inserter(table));
   return table;
 }

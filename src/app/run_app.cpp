@@ -12,6 +12,9 @@
 #include "app/lifecycle.hpp"
 #include "camera/camera_service.hpp"
 #include "camera/virtual/virtual_sdk.hpp"
+#include "eyedropper/frame_scheme.hpp"
+#include "eyedropper/frame_store.hpp"
+#include "eyedropper/x11_display_capturer.hpp"
 #include "platform/desktop.hpp"
 #include "platform/documents.hpp"
 #include "shell/shell_config.hpp"
@@ -40,6 +43,10 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
   config.automation = automation;
   const camera::CameraStores& stores = state.camera->stores();
   config.schemes = {
+      {std::string(eyedropper::kFrameScheme),
+       [&frames = *state.frames](const SchemeRequest& request) {
+         return eyedropper::serve_frame_scheme(frames, request);
+       }},
       {"ksshot", [&stores](const SchemeRequest&) { return serve_shot_scheme(stores); }},
       {"kslive", [&stores](const SchemeRequest&) { return serve_live_scheme(stores); }},
   };
@@ -59,6 +66,11 @@ void run_app(bool automation) {
                                std::make_shared<camera::SteadyClock>(),
                                {platform::home_documents_folder(std::getenv("HOME"))});
   state.camera = &camera;
+  eyedropper::FrameStore frames;
+  state.frames = &frames;
+  // Made before the toolkit opens its display: see X11ErrorTrap::install.
+  eyedropper::X11DisplayCapturer displays;
+  state.displays = &displays;
   CommandDispatcher dispatcher(command_table(desktop), state, tasks);
 
   auto app = build_app_config_on_large_stack();

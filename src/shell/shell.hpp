@@ -47,6 +47,7 @@ struct WindowSpec {
   std::optional<std::pair<int, int>> min_size;
   std::optional<std::pair<int, int>> position;
   bool decorated = true;
+  bool resizable = true;
   bool keep_above = false;
   bool skip_taskbar = false;
   bool visible = true;
@@ -78,6 +79,8 @@ class Shell {
   // Settles once the window exists, or fails when its label is taken.
   virtual std::future<Result<void>> create_window(WindowSpec spec) = 0;
   virtual bool has_window(const std::string& label) = 0;
+  // Every window that exists now, in no particular order.
+  virtual std::vector<std::string> window_labels() = 0;
   // Delivers the event to every page of every window.
   virtual void emit(std::string event, Json payload) = 0;
 };

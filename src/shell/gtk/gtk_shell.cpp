@@ -140,6 +140,7 @@ Result<void> GtkShell::open_window(const WindowSpec& spec) {
   }
   if (spec.position) gtk_window_move(window, spec.position->first, spec.position->second);
   gtk_window_set_decorated(window, spec.decorated);
+  gtk_window_set_resizable(window, spec.resizable);
   gtk_window_set_keep_above(window, spec.keep_above);
   gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, spec.skip_taskbar);
@@ -157,6 +158,9 @@ Result<void> GtkShell::open_window(const WindowSpec& spec) {
 
   WebKitWebView* view = new_web_view(spec.label);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // A window created hidden is shown later by a request that shows the window
+  // alone: its page must already be shown inside it.
+  gtk_widget_show(GTK_WIDGET(view));
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
   g_signal_connect_data(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                           const auto* binding = static_cast<Binding*>(data);
@@ -259,6 +263,11 @@ std::future<Result<void>> GtkShell::create_window(WindowSpec spec) {
 bool GtkShell::has_window(const std::string& label) {
   std::lock_guard lock(labels_mutex_);
   return labels_.contains(label);
+}
+
+std::vector<std::string> GtkShell::window_labels() {
+  std::lock_guard lock(labels_mutex_);
+  return {labels_.begin(), labels_.end()};
 }
 
 void GtkShell::emit(std::string event, Json payload) {

@@ -32,6 +32,7 @@ class GtkShell final : public Shell {
   void request(std::string label, WindowRequest request) override;
   std::future<Result<void>> create_window(WindowSpec spec) override;
   bool has_window(const std::string& label) override;
+  std::vector<std::string> window_labels() override;
   void emit(std::string event, Json payload) override;
 
   // Window-thread only.

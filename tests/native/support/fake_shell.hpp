@@ -20,8 +20,10 @@ class FakeShell final : public Shell {
     Json payload;
   };
 
+  // Carried out at once; a closed window frees its label as on the window thread.
   void request(std::string label, WindowRequest request) override {
     std::lock_guard lock(mutex_);
+    if (std::holds_alternative<window_request::Close>(request)) windows.erase(label);
     requests.emplace_back(std::move(label), request);
   }
 
@@ -41,6 +43,11 @@ class FakeShell final : public Shell {
   bool has_window(const std::string& label) override {
     std::lock_guard lock(mutex_);
     return windows.contains(label);
+  }
+
+  std::vector<std::string> window_labels() override {
+    std::lock_guard lock(mutex_);
+    return {windows.begin(), windows.end()};
   }
 
   void emit(std::string event, Json payload) override {

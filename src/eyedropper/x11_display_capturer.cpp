@@ -1,0 +1,204 @@
+#include "eyedropper/x11_display_capturer.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "eyedropper/message.hpp"
+#include "eyedropper/pixel_layout.hpp"
+#include "eyedropper/x11_error_trap.hpp"
+#include "eyedropper/x11_shm_image.hpp"
+
+namespace kestrane::eyedropper {
+
+namespace {
+
+struct MonitorsFreer {
+  void operator()(XRRMonitorInfo* monitors) const { XRRFreeMonitors(monitors); }
+};
+struct DatabaseFreer {
+  void operator()(XrmDatabase database) const { XrmDestroyDatabase(database); }
+};
+struct XFreer {
+  void operator()(void* data) const { XFree(data); }
+};
+struct ImageDestroyer {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+struct Monitors {
+  std::unique_ptr<XRRMonitorInfo, MonitorsFreer> list;
+  int count = 0;
+};
+
+Result<Monitors> list_monitors(Display* display, Window root) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base) ||
+      !XRRQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 5)) {
+    return std::unexpected(
+        fill_message(kListDisplaysFailed, "the X server does not offer RandR 1.5 monitors"));
+  }
+  Monitors monitors;
+  monitors.list.reset(XRRGetMonitors(display, root, True, &monitors.count));
+  if (!monitors.list) {
+    return std::unexpected(
+        fill_message(kListDisplaysFailed, "the X server did not answer the monitor list"));
+  }
+  if (monitors.count <= 0) return std::unexpected(std::string(kNoDisplays));
+  return monitors;
+}
+
+// The desktop's resources as they stand now; the copy Xlib took when the
+// connection opened may be stale.
+std::string resource_text(Display* display, Window root) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING, &type,
+                         &format, &count, &after, &data) != Success) {
+    return {};
+  }
+  std::unique_ptr<unsigned char, XFreer> owned(data);
+  if (!data || format != 8) return {};
+  return std::string(reinterpret_cast<const char*>(data), count);
+}
+
+// Xft.dpi is what the desktop sets for the scale of its interface; without it every
+// display is at 1.
+double scale_factor(Display* display, Window root) {
+  const std::string resources = resource_text(display, root);
+  if (resources.empty()) return 1.0;
+  XrmInitialize();
+  std::unique_ptr<_XrmHashBucketRec, DatabaseFreer> database(
+      XrmGetStringDatabase(resources.c_str()));
+  char* type = nullptr;
+  XrmValue value{};
+  if (!database || !XrmGetResource(database.get(), "Xft.dpi", "Xft.Dpi", &type, &value) ||
+      !value.addr) {
+    return 1.0;
+  }
+  const double scale = std::strtod(value.addr, nullptr) / 96.0;
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
+std::uint32_t monitor_id(const XRRMonitorInfo& monitor) {
+  const unsigned long xid = monitor.noutput > 0 ? monitor.outputs[0] : monitor.name;
+  return static_cast<std::uint32_t>(xid);
+}
+
+PixelLayout layout_of(const XImage& image) {
+  PixelLayout layout{
+      .bits_per_pixel = image.bits_per_pixel,
+      .bytes_per_line = static_cast<std::size_t>(image.bytes_per_line),
+      .msb_first = image.byte_order == MSBFirst,
+      .red_mask = static_cast<std::uint32_t>(image.red_mask),
+      .green_mask = static_cast<std::uint32_t>(image.green_mask),
+      .blue_mask = static_cast<std::uint32_t>(image.blue_mask),
+  };
+  if (image.depth == 32) {
+    layout.alpha_mask = ~(layout.red_mask | layout.green_mask | layout.blue_mask);
+  }
+  return layout;
+}
+
+std::optional<PixelBuffer> to_rgba(const XImage& image, std::uint32_t width, std::uint32_t height) {
+  if (!image.data || image.bytes_per_line <= 0) return std::nullopt;
+  PixelBuffer rgba(std::size_t{width} * height * 4);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(image.data),
+                                            std::size_t(image.bytes_per_line) * image.height);
+  if (!convert_to_rgba(bytes, layout_of(image), width, height, rgba)) return std::nullopt;
+  return rgba;
+}
+
+std::optional<PixelBuffer> copy_through_socket(Display* display, X11ErrorTrap& trap, Window root,
+                                               const XRRMonitorInfo& monitor) {
+  std::unique_ptr<XImage, ImageDestroyer> image(XGetImage(
+      display, root, monitor.x, monitor.y, monitor.width, monitor.height, AllPlanes, ZPixmap));
+  if (trap.sync_failed() || !image) return std::nullopt;
+  return to_rgba(*image, monitor.width, monitor.height);
+}
+
+// The monitor's segment, made anew when there is none yet or its size changed.
+X11ShmImage* segment_for(std::unique_ptr<X11ShmImage>& segment, Display* display,
+                         X11ErrorTrap& trap, const XRRMonitorInfo& monitor) {
+  if (segment && (segment->width() != monitor.width || segment->height() != monitor.height)) {
+    segment.reset();
+  }
+  if (!segment) {
+    const int screen = DefaultScreen(display);
+    segment = X11ShmImage::create(display, trap, DefaultVisual(display, screen),
+                                  DefaultDepth(display, screen), monitor.width, monitor.height);
+  }
+  return segment.get();
+}
+
+}  // namespace
+
+X11DisplayCapturer::X11DisplayCapturer(std::string display_name)
+    : display_name_(std::move(display_name)) {
+  X11ErrorTrap::install();
+}
+
+X11DisplayCapturer::~X11DisplayCapturer() {
+  if (!display_) return;
+  X11ErrorTrap trap(display_.get());
+  segments_.clear();
+}
+
+Result<std::vector<DisplayCapture>> X11DisplayCapturer::capture_all_displays(
+    std::chrono::milliseconds pause) {
+  std::this_thread::sleep_for(pause);
+  std::lock_guard lock(mutex_);
+  if (!display_) {
+    display_.reset(XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str()));
+  }
+  if (!display_) {
+    const char* name = display_name_.empty() ? std::getenv("DISPLAY") : display_name_.c_str();
+    return std::unexpected(
+        fill_message(kListDisplaysFailed,
+                     "cannot open the X display \"" + std::string(name ? name : "") + "\""));
+  }
+  return capture_locked();
+}
+
+Result<std::vector<DisplayCapture>> X11DisplayCapturer::capture_locked() {
+  Display* display = display_.get();
+  X11ErrorTrap trap(display);
+  const Window root = DefaultRootWindow(display);
+  auto monitors = list_monitors(display, root);
+  if (!monitors) return std::unexpected(std::move(monitors.error()));
+
+  const bool use_shm = X11ShmImage::available(display);
+  const double scale = scale_factor(display, root);
+  std::vector<DisplayCapture> frames;
+  std::set<std::uint32_t> listed;
+  for (int i = 0; i < monitors->count; ++i) {
+    const XRRMonitorInfo& monitor = monitors->list.get()[i];
+    const std::uint32_t id = monitor_id(monitor);
+    listed.insert(id);
+    if (monitor.width <= 0 || monitor.height <= 0) continue;
+    X11ShmImage* segment = use_shm ? segment_for(segments_[id], display, trap, monitor) : nullptr;
+    std::optional<PixelBuffer> pixels;
+    if (!segment) {
+      pixels = copy_through_socket(display, trap, root, monitor);
+    } else if (segment->read(trap, root, monitor.x, monitor.y)) {
+      pixels = to_rgba(segment->image(), monitor.width, monitor.height);
+    }
+    if (!pixels) continue;
+    frames.push_back({std::move(*pixels), scale, id, static_cast<std::uint32_t>(monitor.width),
+                      static_cast<std::uint32_t>(monitor.height), monitor.x, monitor.y});
+  }
+  std::erase_if(segments_, [&](const auto& entry) { return !listed.contains(entry.first); });
+  if (frames.empty()) return std::unexpected(std::string(kEveryDisplayFailed));
+  return frames;
+}
+
+}  // namespace kestrane::eyedropper
