@@ -42,6 +42,7 @@ const measureProgram = async (bodies) => {
   try {
     const session = await driver.session(path.join(build, 'kestrane-probe'));
     await session.waitFor('return document.readyState === "complete" && !!window.shell');
+    await session.send('POST', '/timeouts', { script: 600000 });
     const medians = [];
     for (const { size, runs } of CASES) {
       const url = `kstest://localhost/bytes/${size}`;

@@ -35,13 +35,13 @@ std::vector<std::uint8_t> pattern(std::size_t size) {
 std::vector<std::uint8_t> text(std::string_view value) { return {value.begin(), value.end()}; }
 
 // Bodies are made once per size, as a store would hold them.
-const std::vector<std::uint8_t>& stored_body(std::size_t size) {
+SharedBytes stored_body(std::size_t size) {
   static std::mutex mutex;
-  static std::map<std::size_t, std::unique_ptr<const std::vector<std::uint8_t>>> bodies;
+  static std::map<std::size_t, SharedBytes> bodies;
   std::lock_guard lock(mutex);
   auto& body = bodies[size];
-  if (!body) body = std::make_unique<const std::vector<std::uint8_t>>(pattern(size));
-  return *body;
+  if (body.size() != size) body = pattern(size);
+  return body;
 }
 
 SchemeResponse serve_test_scheme(const SchemeRequest& request) {
@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
   config.pages = app->frontend;
   config.schemes = {{"kstest", serve_test_scheme}};
   config.commands = [](Invocation) { return false; };
+  const char* bodies = std::getenv("KESTRANE_PROBE_BODIES");
+  config.shared_memory_bodies = !bodies || std::string_view(bodies) != "scheme";
   for (int i = 1; i < argc; ++i) {
     config.automation = config.automation || std::string_view(argv[i]) == "--automation";
   }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 #include "shell/gtk/window_geometry_tracker.hpp"
@@ -47,6 +48,7 @@ class GtkShell final : public Shell {
   void on_invoke(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_drag(const std::string& label);
   void answer_scheme(const std::string& scheme, WebKitURISchemeRequest* request);
+  std::vector<std::string> byte_schemes() const;
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer self);
@@ -57,6 +59,7 @@ class GtkShell final : public Shell {
   GtkApplication* app_;
   const ShellConfig& config_;
   WebKitWebContext* context_ = nullptr;
+  bool shared_bodies_ = false;
   std::map<std::string, Window> windows_;
   std::unique_ptr<WindowGeometryTracker> geometry_tracker_;
 
