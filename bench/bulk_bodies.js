@@ -14,7 +14,12 @@ const CASES = [
   { label: '10 MB photo', size: 10 * 1024 * 1024, runs: 9 },
   { label: '59 MB 5K frame', size: 5120 * 2880 * 4, runs: 5 },
 ];
-const PATHS = (process.env.BULK_PATHS || 'scheme,shared').split(',');
+// How the probe runs, and where its store keeps the body.
+const PATHS = [
+  { label: 'scheme path', bodies: 'scheme', store: 'bytes' },
+  { label: 'shared memory, body in a plain buffer', bodies: 'shared', store: 'bytes' },
+  { label: 'shared memory, body kept in a sealed memfd', bodies: 'shared', store: 'sealed' },
+];
 const build = path.resolve(__dirname, '../build');
 
 const measureInPage = `
@@ -34,7 +39,7 @@ const measureInPage = `
     return times[Math.floor(times.length / 2)];
   })().then(done, (error) => done('failed: ' + error));`;
 
-const measureProgram = async (bodies) => {
+const measureProgram = async (bodies, stores) => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-bench-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: `${home}/.local/share`,
     XDG_CACHE_HOME: `${home}/.cache`, KESTRANE_PROBE_BODIES: bodies };
@@ -43,10 +48,13 @@ const measureProgram = async (bodies) => {
     const session = await driver.session(path.join(build, 'kestrane-probe'));
     await session.waitFor('return document.readyState === "complete" && !!window.shell');
     await session.send('POST', '/timeouts', { script: 600000 });
-    const medians = [];
-    for (const { size, runs } of CASES) {
-      const url = `kstest://localhost/bytes/${size}`;
-      medians.push(await session.executeAsync(measureInPage, [url, size, runs]));
+    const medians = {};
+    for (const store of stores) {
+      medians[store] = [];
+      for (const { size, runs } of CASES) {
+        const url = `kstest://localhost/${store}/${size}`;
+        medians[store].push(await session.executeAsync(measureInPage, [url, size, runs]));
+      }
     }
     await session.close();
     return medians;
@@ -64,13 +72,16 @@ const ms = (value) => (typeof value === 'number' ? `${value.toFixed(1)} ms` : St
 
 (async () => {
   const floor = floors();
-  const byPath = {};
-  for (const bodies of PATHS) byPath[bodies] = await measureProgram(bodies);
+  const byMode = {};
+  for (const bodies of new Set(PATHS.map((p) => p.bodies))) {
+    byMode[bodies] = await measureProgram(bodies,
+      PATHS.filter((p) => p.bodies === bodies).map((p) => p.store));
+  }
   CASES.forEach((c, i) => {
     console.log(`${c.label} (${c.size} bytes, median of ${c.runs}):`);
     console.log(`  memcpy ${ms(floor[i].memcpy_ms)}, into fresh memory ${ms(floor[i].memcpy_fresh_ms)}`);
     console.log(`  bare WebKitGTK window, custom scheme: ${ms(floor[i].bare_ms)}`);
-    for (const bodies of PATHS) console.log(`  program, ${bodies} path: ${ms(byPath[bodies][i])}`);
+    for (const p of PATHS) console.log(`  program, ${p.label}: ${ms(byMode[p.bodies][p.store][i])}`);
   });
 })().catch((error) => {
   console.error(error);

@@ -15,6 +15,7 @@ const SIZES = [0, 1, 200 * 1024, 10 * 1024 * 1024, FRAME_5K];
 // [what, script expression giving the fetch's promise, taken through shared memory]
 const FETCHES = [
   ...SIZES.map((size) => [`${size} bytes`, `fetch('kstest://localhost/bytes/${size}')`, true]),
+  ...SIZES.map((size) => [`${size} bytes kept sealed`, `fetch('kstest://localhost/sealed/${size}')`, true]),
   ['a 404 with a body', `fetch(shell.resourceUrl('missing', 'kstest'))`, true],
   ['a 404 allowing no origin', `fetch('kstest://localhost/bare')`, false],
   ['an unknown path', `fetch('kstest://localhost/nothing/here')`, true],
@@ -112,11 +113,14 @@ test('every fetch looks the same to the page on both paths', () => {
 });
 
 test('bodies arrive byte for byte', () => {
-  SIZES.forEach((size, i) => {
-    const { outcome } = shared.seen[i];
-    assert.equal(outcome.length, size);
-    assert.equal(outcome.sha256, crypto.createHash('sha256').update(pattern(size)).digest('hex'));
-  });
+  for (const size of SIZES) {
+    const expected = crypto.createHash('sha256').update(pattern(size)).digest('hex');
+    for (const what of [`${size} bytes`, `${size} bytes kept sealed`]) {
+      const { outcome } = shared.seen.find((seen) => seen.what === what);
+      assert.equal(outcome.length, size, what);
+      assert.equal(outcome.sha256, expected, what);
+    }
+  }
 });
 
 test('the answers a page relies on are as the handlers give them', () => {

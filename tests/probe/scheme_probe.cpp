@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/app_config.hpp"
+#include "shell/shared_memory/sealed_memfd.hpp"
 #include "shell/shell_config.hpp"
 
 namespace kestrane {
@@ -34,21 +36,33 @@ std::vector<std::uint8_t> pattern(std::size_t size) {
 
 std::vector<std::uint8_t> text(std::string_view value) { return {value.begin(), value.end()}; }
 
-// Bodies are made once per size, as a store would hold them.
-SharedBytes stored_body(std::size_t size) {
+// Bodies are made once per size, as a store would hold them: in a plain buffer, or
+// in a sealed memfd.
+SharedBytes stored_body(std::size_t size, bool sealed) {
   static std::mutex mutex;
-  static std::map<std::size_t, SharedBytes> bodies;
+  static std::map<std::pair<std::size_t, bool>, SharedBytes> bodies;
   std::lock_guard lock(mutex);
-  auto& body = bodies[size];
-  if (body.size() != size) body = pattern(size);
-  return body;
+  auto& body = bodies[{size, sealed}];
+  if (body.size() == size) return body;
+  if (!sealed) return body = pattern(size);
+  auto made = sealed_shared_bytes(pattern(size));
+  if (!made) std::fprintf(stderr, "%s\n", made.error().c_str());
+  return body = made.value_or(SharedBytes());
+}
+
+std::optional<std::size_t> size_in(std::string_view path, std::string_view prefix) {
+  if (!path.starts_with(prefix)) return std::nullopt;
+  const std::size_t size = std::strtoull(path.data() + prefix.size(), nullptr, 10);
+  return size <= kLargestBody ? std::optional(size) : std::nullopt;
 }
 
 SchemeResponse serve_test_scheme(const SchemeRequest& request) {
   const std::string_view path = request.path;
-  if (path.starts_with("/bytes/")) {
-    const std::size_t size = std::strtoull(request.path.c_str() + 7, nullptr, 10);
-    if (size <= kLargestBody) return {200, kBytesHeaders, stored_body(size)};
+  if (const auto size = size_in(path, "/bytes/")) {
+    return {200, kBytesHeaders, stored_body(*size, false)};
+  }
+  if (const auto size = size_in(path, "/sealed/")) {
+    return {200, kBytesHeaders, stored_body(*size, true)};
   }
   if (path == "/missing") return {404, {{"Access-Control-Allow-Origin", "*"}}, text("no capture")};
   if (path == "/bare") return {404, {}, text("frame not found")};

@@ -50,10 +50,17 @@ WebKitUserMessage* reply_to(WebKitWebView* view, WebKitUserMessage* message, con
   const SchemeResponse response = (*handler)({address, *path});
   const auto fetch = fetch_view(response);
   if (!fetch) return reply();
-  auto body = sealed_memfd(response.body.span());
-  if (!body) return reply();
+  // Bytes a store already keeps in a sealed memfd cross as they are.
+  int body = response.body.sealed_fd();
+  UniqueFd copy;
+  if (body < 0) {
+    auto made = sealed_memfd(response.body.span());
+    if (!made) return reply();
+    copy = std::move(*made);
+    body = copy.get();
+  }
   GObjectPtr<GUnixFDList> fds(g_unix_fd_list_new());
-  if (g_unix_fd_list_append(fds.get(), body->get(), nullptr) < 0) return reply();
+  if (g_unix_fd_list_append(fds.get(), body, nullptr) < 0) return reply();
   return reply(fetch->c_str(), fds.get());
 }
 

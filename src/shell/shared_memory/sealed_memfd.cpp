@@ -71,4 +71,17 @@ SealedMapping::~SealedMapping() {
   if (!bytes_.empty()) ::munmap(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
 }
 
+Result<SharedBytes> sealed_shared_bytes(std::span<const std::uint8_t> bytes) {
+  struct Sealed {
+    UniqueFd fd;
+    SealedMapping mapping;
+  };
+  auto fd = sealed_memfd(bytes);
+  if (!fd) return std::unexpected(fd.error());
+  auto mapping = SealedMapping::map(fd->get());
+  if (!mapping) return std::unexpected(mapping.error());
+  auto sealed = std::make_shared<const Sealed>(std::move(*fd), std::move(*mapping));
+  return SharedBytes(sealed, sealed->mapping.bytes(), sealed->fd.get());
+}
+
 }  // namespace kestrane

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/result.hpp"
+#include "shell/shared_bytes.hpp"
 
 namespace kestrane {
 
@@ -45,5 +46,9 @@ class SealedMapping {
   explicit SealedMapping(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::span<const std::uint8_t> bytes_;
 };
+
+// `bytes` copied once into a sealed memfd mapped here. A store that keeps a body
+// this way hands it to a page through shared memory without copying it again.
+Result<SharedBytes> sealed_shared_bytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace kestrane

@@ -66,5 +66,34 @@ TEST(UniqueFd, ClosesWhatItOwnsOnce) {
   ::close(ends[1]);
 }
 
+TEST(SealedSharedBytes, AreReadHereAndMappableElsewhereUntilTheLastHolderLetsGo) {
+  const auto bytes = counting(10000);
+  int fd = -1;
+  {
+    auto made = sealed_shared_bytes(bytes);
+    ASSERT_TRUE(made) << made.error();
+    const SharedBytes copy = *made;
+    made = SharedBytes();
+    EXPECT_TRUE(std::ranges::equal(copy, bytes));
+    fd = copy.sealed_fd();
+    ASSERT_GE(fd, 0);
+    auto elsewhere = SealedMapping::map(fd);
+    ASSERT_TRUE(elsewhere);
+    EXPECT_TRUE(std::ranges::equal(elsewhere->bytes(), bytes));
+  }
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+TEST(SharedBytes, HandsTheSameMemoryOn) {
+  auto stored = std::make_shared<const std::vector<std::uint8_t>>(counting(64));
+  const SharedBytes answer = stored;
+  const SharedBytes handed = answer;
+  EXPECT_EQ(handed.data(), stored->data());
+  EXPECT_EQ(handed.size(), 64u);
+  EXPECT_EQ(handed.sealed_fd(), -1);
+  EXPECT_EQ(handed, SharedBytes(counting(64)));
+  EXPECT_TRUE(SharedBytes().empty());
+}
+
 }  // namespace
 }  // namespace kestrane
