@@ -5,8 +5,11 @@
 // is refused by the engine). Any failure answers the page with nothing, and the
 // page takes the scheme path.
 #include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -44,6 +47,17 @@ void answer(JSCValue* done, const char* view = nullptr, JSCValue* body = nullptr
   jsc_context_clear_exception(jsc_value_get_context(done));
 }
 
+// Fresh memory is faulted in page by page as the copy first writes it, which costs
+// more than the copy itself; asking for the whole range up front is much cheaper.
+// Where the kernel cannot, the copy faults the pages in as before.
+void prefault(void* data, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + size) & ~(page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
 // A fresh ArrayBuffer of the page's context holding the mapped bytes.
 Ref<JSCValue> copy_into_page(JSCContext* context, std::span<const std::uint8_t> bytes) {
   Ref<JSCValue> constructor(jsc_context_get_value(context, "ArrayBuffer"));
@@ -56,7 +70,10 @@ Ref<JSCValue> copy_into_page(JSCContext* context, std::span<const std::uint8_t> 
   gsize size = 0;
   void* data = jsc_value_array_buffer_get_data(buffer.get(), &size);
   if (size != bytes.size() || (size > 0 && !data)) return nullptr;
-  if (size > 0) std::memcpy(data, bytes.data(), size);
+  if (size > 0) {
+    prefault(data, size);
+    std::memcpy(data, bytes.data(), size);
+  }
   return buffer;
 }
 
