@@ -31,18 +31,20 @@ struct Bench {
 
 constexpr char kPage[] = "<!doctype html><title>bare</title>";
 
-// Median of `runs` fetches of `url`, each to the bytes in an ArrayBuffer.
+// Median and mean of `runs` fetches of `url`, each to the bytes in an ArrayBuffer.
 constexpr char kMeasure[] = R"JS(
   await (await fetch(url)).arrayBuffer();
   const times = [];
+  const start = performance.now();
   for (let i = 0; i < runs; i += 1) {
     const start = performance.now();
     const body = await (await fetch(url)).arrayBuffer();
     times.push(performance.now() - start);
     if (body.byteLength !== size) throw new Error(`got ${body.byteLength} bytes`);
   }
+  const mean = (performance.now() - start) / runs;
   times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
+  return { median: times[Math.floor(times.length / 2)], mean };
 )JS";
 
 double median(std::vector<double> values) {
@@ -115,8 +117,10 @@ void on_measured(GObject* view, GAsyncResult* result, gpointer data) {
     std::exit(1);
   }
   const auto [warm, fresh] = memcpy_floor(c.size, c.runs);
-  std::printf("{\"size\":%zu,\"memcpy_ms\":%.3f,\"memcpy_fresh_ms\":%.3f,\"bare_ms\":%.3f}\n",
-              c.size, warm, fresh, jsc_value_to_double(value));
+  char* bare = jsc_value_to_json(value, 0);
+  std::printf("{\"size\":%zu,\"memcpy_ms\":%.3f,\"memcpy_fresh_ms\":%.3f,\"bare\":%s}\n", c.size,
+              warm, fresh, bare);
+  g_free(bare);
   std::fflush(stdout);
   g_object_unref(value);
   ++bench->next;

@@ -1,8 +1,10 @@
 'use strict';
-// Body hand-over from the program to its pages: for each size, the median time from
-// a page's fetch of a byte-scheme address to the bytes in an ArrayBuffer, in the
-// program's shell (build/kestrane-probe) by each path, and the floors from
-// build/bench/bare-fetch. Run through bench/bulk_bodies.sh.
+// Body hand-over from the program to its pages: for each size (a 404 body, a live
+// frame, a photo, a 5K display frame), the median time from a page's fetch of a
+// byte-scheme address to the bytes in an ArrayBuffer, in the program's shell
+// (build/kestrane-probe) by each path, and the floors from build/bench/bare-fetch.
+// The engine rounds the page's clock to whole milliseconds, so the mean over the
+// whole series is given as well. Run through bench/bulk_bodies.sh.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -10,6 +12,7 @@ const { execFileSync } = require('node:child_process');
 const { Driver } = require('../tests/e2e/support/webdriver');
 
 const CASES = [
+  { label: '10 B (a 404 body)', size: 10, runs: 40 },
   { label: '200 kB live frame', size: 200 * 1024, runs: 40 },
   { label: '10 MB photo', size: 10 * 1024 * 1024, runs: 9 },
   { label: '59 MB 5K frame', size: 5120 * 2880 * 4, runs: 5 },
@@ -34,9 +37,11 @@ const measureInPage = `
     };
     await once();
     const times = [];
+    const start = performance.now();
     for (let i = 0; i < runs; i += 1) times.push(await once());
+    const mean = (performance.now() - start) / runs;
     times.sort((a, b) => a - b);
-    return times[Math.floor(times.length / 2)];
+    return { median: times[Math.floor(times.length / 2)], mean };
   })().then(done, (error) => done('failed: ' + error));`;
 
 const measureProgram = async (bodies, stores) => {
@@ -68,7 +73,9 @@ const floors = () =>
   execFileSync(path.join(build, 'bench/bare-fetch'), CASES.map((c) => `${c.size}:${c.runs}`),
     { encoding: 'utf8' }).trim().split('\n').map((line) => JSON.parse(line));
 
-const ms = (value) => (typeof value === 'number' ? `${value.toFixed(1)} ms` : String(value));
+const ms = (value) => (typeof value === 'number' ? `${value.toFixed(value < 1 ? 3 : value < 10 ? 2 : 1)} ms` : String(value));
+const series = (value) =>
+  typeof value === 'object' ? `${ms(value.median)} (mean ${ms(value.mean)})` : String(value);
 
 (async () => {
   const floor = floors();
@@ -79,9 +86,12 @@ const ms = (value) => (typeof value === 'number' ? `${value.toFixed(1)} ms` : St
   }
   CASES.forEach((c, i) => {
     console.log(`${c.label} (${c.size} bytes, median of ${c.runs}):`);
-    console.log(`  memcpy ${ms(floor[i].memcpy_ms)}, into fresh memory ${ms(floor[i].memcpy_fresh_ms)}`);
-    console.log(`  bare WebKitGTK window, custom scheme: ${ms(floor[i].bare_ms)}`);
-    for (const p of PATHS) console.log(`  program, ${p.label}: ${ms(byMode[p.bodies][p.store][i])}`);
+    console.log(`  memcpy ${ms(floor[i].memcpy_ms)}, into fresh memory ` +
+      `${ms(floor[i].memcpy_fresh_ms)}`);
+    console.log(`  bare WebKitGTK window, custom scheme: ${series(floor[i].bare)}`);
+    for (const p of PATHS) {
+      console.log(`  program, ${p.label}: ${series(byMode[p.bodies][p.store][i])}`);
+    }
   });
 })().catch((error) => {
   console.error(error);

@@ -48,7 +48,7 @@ void answer(JSCValue* done, const char* view = nullptr, JSCValue* body = nullptr
 }
 
 // Fresh memory is faulted in page by page as the copy first writes it, which costs
-// more than the copy itself; asking for the whole range up front is much cheaper.
+// more than the copy itself; asking for the whole range in one call is cheaper.
 // Where the kernel cannot, the copy faults the pages in as before.
 void prefault(void* data, std::size_t size) {
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
