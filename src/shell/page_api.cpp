@@ -1,6 +1,7 @@
 #include "shell/page_api.hpp"
 
 #include "common/json.hpp"
+#include "shell/shared_memory/body_messages.hpp"
 
 namespace kestrane {
 
@@ -46,6 +47,52 @@ constexpr std::string_view kScript = R"JS((() => {
     }
   };
 
+  // Bodies of the byte schemes come through shared memory where the shell offers
+  // it, looking to the page exactly as the scheme path's would; any other fetch,
+  // and any failure on the way, goes to the engine's own fetch.
+  const plainFetch = window.fetch;
+  const sharedSchemes = BYTE_SCHEMES.map((scheme) => `${scheme}:`);
+  const isPlainGet = (init) => init === undefined || (init !== null && typeof init === 'object' &&
+    Object.keys(init).every((key) => key === 'cache' || (key === 'mode' && init.mode === 'cors') ||
+      (key === 'method' && String(init.method).toUpperCase() === 'GET')));
+  const sharedAddress = (input, init) => {
+    if (!(typeof input === 'string' || input instanceof URL) || !isPlainGet(init)) return null;
+    try {
+      const url = new URL(input, document.baseURI);
+      return sharedSchemes.includes(url.protocol) ? url.href : null;
+    } catch {
+      return null;
+    }
+  };
+  const fetchShared = (address) => new Promise((resolve) => {
+    const fetchBody = window.FETCH_BODY;
+    if (typeof fetchBody !== 'function') return resolve(null);
+    try {
+      fetchBody(address, (view, body) => resolve(view ? { view: JSON.parse(view), body } : null));
+    } catch {
+      resolve(null);
+    }
+  });
+  const sharedResponse = (address, { view, body }) => {
+    try {
+      const response = new Response(body, view);
+      const url = new URL(address);
+      url.hash = '';
+      Object.defineProperties(response, { url: { value: url.href }, type: { value: 'cors' } });
+      return response;
+    } catch {
+      return null;
+    }
+  };
+  if (sharedSchemes.length > 0) {
+    window.fetch = function fetch(input, init) {
+      const address = sharedAddress(input, init);
+      if (address === null) return plainFetch.call(window, input, init);
+      return fetchShared(address).then((answer) =>
+        (answer && sharedResponse(address, answer)) || plainFetch.call(window, input, init));
+    };
+  }
+
   const resourceUrl = (path, scheme) =>
     `${scheme}://localhost/${encodeURI(String(path).replace(/^\/+/, ''))}`;
 
@@ -68,10 +115,15 @@ constexpr std::string_view kScript = R"JS((() => {
 
 }  // namespace
 
-std::string page_api_script(std::string_view version) {
+std::string page_api_script(std::string_view version,
+                            const std::vector<std::string>& byte_schemes) {
   std::string script(kScript);
-  const std::string version_literal = Json(std::string(version)).dump();
-  script.replace(script.find("VERSION"), 7, version_literal);
+  const auto fill = [&script](std::string_view name, const std::string& value) {
+    script.replace(script.find(name), name.size(), value);
+  };
+  fill("BYTE_SCHEMES", Json(byte_schemes).dump());
+  fill("FETCH_BODY", kFetchBodyFunction);
+  fill("VERSION", Json(std::string(version)).dump());
   return script;
 }
 

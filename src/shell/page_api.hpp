@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrane {
 
@@ -12,8 +13,8 @@ inline constexpr const char* kDragHandler = "kestraneDrag";
 inline constexpr std::string_view kEmitFunction = "__kestraneShellEmit";
 
 // The script that installs `window.shell` in every page before the page's own
-// scripts run.
-std::string page_api_script(std::string_view version);
+// scripts run. Fetches of `byte_schemes` take the shared-memory path.
+std::string page_api_script(std::string_view version, const std::vector<std::string>& byte_schemes);
 
 // The script that delivers one event to a page; `payload_json` is JSON text.
 std::string emit_script(std::string_view event, std::string_view payload_json);

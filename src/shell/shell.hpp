@@ -13,6 +13,7 @@
 
 #include "common/json.hpp"
 #include "common/result.hpp"
+#include "shell/shared_bytes.hpp"
 
 namespace kestrane {
 
@@ -61,8 +62,8 @@ struct SchemeRequest {
 
 struct SchemeResponse {
   int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order they are sent
+  SharedBytes body;                                          // handed to the page without a copy
 };
 
 using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;

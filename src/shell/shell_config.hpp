@@ -26,6 +26,9 @@ struct ShellConfig {
   const EmbeddedFiles* pages = nullptr;
   // The custom schemes pages fetch bytes from, registered in this order.
   std::vector<std::pair<std::string, SchemeHandler>> schemes;
+  // Pages fetch those bodies through shared memory where they can; off, only through
+  // the schemes (the reference the benchmarks and tests compare with).
+  bool shared_memory_bodies = true;
   CommandHandler commands;
   std::function<void(Shell&)> setup;
   std::function<void(Shell&)> on_second_instance;

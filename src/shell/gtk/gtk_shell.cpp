@@ -9,6 +9,7 @@
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/scheme_response.hpp"
+#include "shell/gtk/shared_bodies.hpp"
 #include "shell/invocation_message.hpp"
 #include "shell/page_api.hpp"
 #include "shell/page_assets.hpp"
@@ -47,6 +48,8 @@ GtkShell::GtkShell(GtkApplication* app, const ShellConfig& config) : app_(app), 
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   context_ = webkit_web_context_new_with_website_data_manager(manager.get());
+  shared_bodies_ = config_.shared_memory_bodies && !config_.schemes.empty() &&
+                   load_body_extension(context_, std::string(kAppScheme));
   register_schemes();
   if (config_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -58,8 +61,8 @@ GtkShell::~GtkShell() { g_object_unref(context_); }
 
 void GtkShell::register_schemes() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-  std::vector<std::string> schemes{std::string(kAppScheme)};
-  for (const auto& [scheme, handler] : config_.schemes) schemes.push_back(scheme);
+  std::vector<std::string> schemes = byte_schemes();
+  schemes.insert(schemes.begin(), std::string(kAppScheme));
   for (const std::string& scheme : schemes) {
     webkit_web_context_register_uri_scheme(
         context_, scheme.c_str(),
@@ -72,6 +75,12 @@ void GtkShell::register_schemes() {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
+}
+
+std::vector<std::string> GtkShell::byte_schemes() const {
+  std::vector<std::string> schemes;
+  for (const auto& [scheme, handler] : config_.schemes) schemes.push_back(scheme);
+  return schemes;
 }
 
 void GtkShell::answer_scheme(const std::string& scheme, WebKitURISchemeRequest* request) {
@@ -94,8 +103,10 @@ void GtkShell::answer_scheme(const std::string& scheme, WebKitURISchemeRequest* 
 WebKitWebView* GtkShell::new_web_view(const std::string& label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script = webkit_user_script_new(
-      page_api_script(config_.version).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      page_api_script(config_.version, shared_bodies_ ? byte_schemes() : std::vector<std::string>{})
+          .c_str(),
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeHandler,
@@ -122,6 +133,7 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
                    "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  if (shared_bodies_) serve_shared_bodies(view, std::string(kAppScheme), config_);
   return view;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/glib_ptr.hpp"
 #include "common/result.hpp"
@@ -55,6 +56,7 @@ class GtkShell final : public Shell {
   JSCContext* reply_context();
   void on_drag(const std::string& label);
   void answer_scheme(const std::string& scheme, WebKitURISchemeRequest* request);
+  std::vector<std::string> byte_schemes() const;
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer self);
@@ -65,6 +67,7 @@ class GtkShell final : public Shell {
   GtkApplication* app_;
   const ShellConfig& config_;
   WebKitWebContext* context_ = nullptr;
+  bool shared_bodies_ = false;
   std::map<std::string, Window> windows_;
   std::unique_ptr<WindowGeometryTracker> geometry_tracker_;
   GObjectPtr<JSCContext> reply_context_;

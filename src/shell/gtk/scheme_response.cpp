@@ -1,20 +1,28 @@
 #include "shell/gtk/scheme_response.hpp"
 
 #include <memory>
-#include <vector>
 
 #include "common/glib_ptr.hpp"
 
 namespace kestrane::gtk {
 
+namespace {
+
+// A GBytes over the body that keeps it alive without copying it.
+GBytes* shared_gbytes(const SharedBytes& body) {
+  auto holder = std::make_unique<SharedBytes>(body);
+  return g_bytes_new_with_free_func(
+      body.data(), body.size(),
+      [](gpointer owner) { std::unique_ptr<SharedBytes>(static_cast<SharedBytes*>(owner)); },
+      holder.release());
+}
+
+}  // namespace
+
 void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse response) {
-  using Body = std::vector<std::uint8_t>;
-  auto body = std::make_unique<Body>(std::move(response.body));
-  const std::uint8_t* data = body->data();
-  const std::size_t size = body->size();
-  GBytes* bytes = g_bytes_new_with_free_func(
-      data, size, [](gpointer owner) { std::unique_ptr<Body>(static_cast<Body*>(owner)); },
-      body.release());
+  // The engine reads the stream in small chunks; one stream over the handler's own
+  // bytes spares a copy of the whole body and one per chunk.
+  GBytes* bytes = shared_gbytes(response.body);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
   g_bytes_unref(bytes);

@@ -32,4 +32,7 @@ const binary = () => {
   return file;
 };
 
-module.exports = { makeHome, binary, APP_ID };
+// The shell with the program's pages and a test byte scheme, built beside the program.
+const probe = () => path.join(path.dirname(binary()), 'kestrane-probe');
+
+module.exports = { makeHome, binary, probe, APP_ID };

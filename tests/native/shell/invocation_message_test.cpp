@@ -110,7 +110,7 @@ TEST(ReplyEnvelope, ReplacesInvalidUtf8InsteadOfFailing) {
 }
 
 TEST(PageApi, BakesTheVersionIn) {
-  const std::string script = page_api_script("1.0.5");
+  const std::string script = page_api_script("1.0.5", {});
   EXPECT_NE(script.find(R"(Promise.resolve("1.0.5"))"), std::string::npos);
   EXPECT_EQ(script.find("VERSION"), std::string::npos);
 }
