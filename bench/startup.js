@@ -1,7 +1,8 @@
 'use strict';
-// Start-up time and memory of the real program: for several runs, the time from
-// the process's exec to the main page's load event, and peak resident memory of
-// the program and of its web processes. Run through bench/startup.sh.
+// Start-up time and memory of the real program beside a bare WebKitGTK window:
+// for several runs of each, the time from the process's exec to its page's load
+// event, and peak resident memory of the process and of the processes it started.
+// Run through bench/startup.sh.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -9,7 +10,10 @@ const { execFileSync } = require('node:child_process');
 const { Driver } = require('../tests/e2e/support/webdriver');
 
 const RUNS = Number(process.env.RUNS || 7);
-const binary = path.resolve(__dirname, '../build/kestrane');
+const programs = {
+  kestrane: path.resolve(__dirname, '../build/kestrane'),
+  bare: path.resolve(__dirname, '../build/bench-bare-window'),
+};
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const bootEpochMs = Date.now() - os.uptime() * 1000;
 
@@ -24,15 +28,26 @@ const peakKiB = (pid) => {
   return match ? Number(match[1]) : 0;
 };
 
-const pidsOf = (pattern) =>
-  execFileSync('pgrep', ['-f', pattern], { encoding: 'utf8' }).trim().split('\n').map(Number);
+// Only the processes this run started count, whatever else runs on the machine.
+const childrenOf = (pid) => {
+  const tasks = fs.readdirSync(`/proc/${pid}/task`);
+  return tasks.flatMap((task) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim().split(/\s+/)
+        .filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  });
+};
+const descendantsOf = (pid) => childrenOf(pid).flatMap((child) => [child, ...descendantsOf(child)]);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-const oneRun = async () => {
+const oneRun = async (binary) => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-bench-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: `${home}/.local/share` };
   const driver = await Driver.start(env);
@@ -41,9 +56,12 @@ const oneRun = async () => {
     const loadEnd = await session.executeAsync(`const done = arguments[0];
       const report = () => done(performance.timing.loadEventEnd);
       if (performance.timing.loadEventEnd) report(); else addEventListener('load', () => setTimeout(report));`);
-    const [pid] = pidsOf(`^${binary}`);
+    // WebDriver starts the program: it is the driver's child running that file.
+    const pid = childrenOf(driver.child.pid)
+      .find((child) => fs.readlinkSync(`/proc/${child}/exe`) === binary);
+    if (!pid) throw new Error(`${binary} is not a child of the driver`);
     const program = peakKiB(pid);
-    const web = pidsOf('WebKit(Web|Network)Process').reduce((sum, p) => sum + peakKiB(p), 0);
+    const web = descendantsOf(pid).reduce((sum, p) => sum + peakKiB(p), 0);
     const result = { ms: loadEnd - startEpochMs(pid), program, web };
     await session.close();
     return result;
@@ -53,16 +71,25 @@ const oneRun = async () => {
   }
 };
 
-(async () => {
-  const runs = [];
-  for (let i = 0; i < RUNS; i += 1) runs.push(await oneRun());
+const report = (name, runs) => {
   const ms = runs.map((r) => r.ms);
-  console.log(`runs: ${RUNS}`);
-  console.log(`exec to load event: median ${median(ms).toFixed(0)} ms ` +
-    `(min ${Math.min(...ms).toFixed(0)}, max ${Math.max(...ms).toFixed(0)})`);
-  console.log(`peak RSS, program: median ${(median(runs.map((r) => r.program)) / 1024).toFixed(1)} MiB`);
-  console.log(`peak RSS, program + web processes: median ` +
+  console.log(`${name}: exec to load event: median ${median(ms).toFixed(0)} ms ` +
+    `(min ${Math.min(...ms).toFixed(0)}, max ${Math.max(...ms).toFixed(0)}); peak RSS ` +
+    `${(median(runs.map((r) => r.program)) / 1024).toFixed(1)} MiB, with its web processes ` +
     `${(median(runs.map((r) => r.program + r.web)) / 1024).toFixed(1)} MiB`);
+  return median(ms);
+};
+
+(async () => {
+  const runs = { kestrane: [], bare: [] };
+  // Interleaved, so a busy moment on the machine weighs on both alike.
+  for (let i = 0; i < RUNS; i += 1) {
+    for (const [name, binary] of Object.entries(programs)) runs[name].push(await oneRun(binary));
+  }
+  console.log(`runs: ${RUNS} each`);
+  const kestrane = report('Kestrane', runs.kestrane);
+  const bare = report('bare WebKitGTK window', runs.bare);
+  console.log(`ratio Kestrane / bare window: ${(kestrane / bare).toFixed(2)}`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

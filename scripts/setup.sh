@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxrandr-dev libxext-dev
   googletest libgtest-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool openbox dbus dbus-x11 xdg-utils
+  fonts-noto-color-emoji
   chromium
 )
 # The machine may bring its own Node.js; Debian's is only the fallback.

@@ -4,7 +4,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { execFileSync, spawnSync } = require('node:child_process');
+const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const { openProgram, sleep } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
@@ -108,4 +108,25 @@ test('a second launch leaves the first instance running alone', async () => {
     ok: { os: 'linux', windowEffect: false, nativeMenu: false },
   });
   await session.close();
+});
+
+test('two launches through the run script on one display find each other', async () => {
+  const env = makeHome('run-script');
+  // As on a desktop without a session bus in the environment.
+  const { DBUS_SESSION_BUS_ADDRESS, ...bare } = env.env;
+  const runScript = path.join(__dirname, '..', '..', 'scripts', 'run.sh');
+  const windows = () => (topLevelTitles().match(/"Kestrane"/g) || []).length;
+  const before = windows();
+  const first = spawn('bash', [runScript], { env: bare, stdio: 'ignore', detached: true });
+  try {
+    for (let i = 0; i < 600 && windows() === before; i += 1) await sleep(100);
+    await sleep(2000);
+    const running = windows();
+    assert.ok(running > before, 'the first launch opened no window');
+    const second = spawnSync('bash', [runScript], { env: bare, timeout: 60000 });
+    assert.equal(second.status, 0, 'the second launch did not hand itself over');
+    assert.equal(windows(), running);
+  } finally {
+    process.kill(-first.pid, 'SIGTERM');
+  }
 });

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "common/glib_ptr.hpp"
 #include "shell/shared_fetch.hpp"
 #include "shell/shared_memory/body_messages.hpp"
 #include "shell/shared_memory/sealed_memfd.hpp"
