@@ -1,6 +1,9 @@
 #include "app/camera_schemes.hpp"
 
+#include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kestrane {
 
@@ -9,12 +12,14 @@ namespace {
 // The pages live on another origin, so every answer allows any origin to read it.
 SchemeResponse serve_image(const camera::ImageStore& store, std::string_view missing) {
   SchemeResponse response;
-  if (!store.copy_to(response.body)) {
+  std::vector<std::uint8_t> bytes;
+  if (!store.copy_to(bytes)) {
     response.status = 404;
     response.headers = {{"Access-Control-Allow-Origin", "*"}};
-    response.body.assign(missing.begin(), missing.end());
+    response.body = std::vector<std::uint8_t>(missing.begin(), missing.end());
     return response;
   }
+  response.body = std::move(bytes);
   response.headers = {{"Content-Type", "image/jpeg"},
                       {"Cache-Control", "no-store"},
                       {"Access-Control-Allow-Origin", "*"}};

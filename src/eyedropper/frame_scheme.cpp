@@ -1,6 +1,7 @@
 #include "eyedropper/frame_scheme.hpp"
 
 #include <charconv>
+#include <vector>
 
 namespace kestrane::eyedropper {
 
@@ -34,7 +35,7 @@ SchemeResponse serve_frame_scheme(const FrameStore& store, const SchemeRequest& 
   auto pixels = id ? store.pixels(*id) : std::nullopt;
   if (!pixels) {
     const std::string_view text = "frame not found";
-    return {404, {}, {text.begin(), text.end()}};
+    return {404, {}, std::vector<std::uint8_t>(text.begin(), text.end())};
   }
   return {200,
           {{"Content-Type", "application/octet-stream"},

@@ -33,17 +33,16 @@ Result<std::vector<DisplayCapture>> run_capture(DisplayCapturer& displays) {
 
 WindowSpec overlay_spec(std::uint32_t id) {
   const std::string number = std::to_string(id);
-  return {
-      .label = std::string(kOverlayPrefix) + number,
-      .page = "overlay.html?frame=" + number,
-      .title = "",
-      .decorated = false,
-      .resizable = false,
-      .keep_above = true,
-      .skip_taskbar = true,
-      .visible = false,
-      .focused = false,
-  };
+  WindowSpec spec;
+  spec.label = std::string(kOverlayPrefix) + number;
+  spec.page = "overlay.html?frame=" + number;
+  spec.decorated = false;
+  spec.resizable = false;
+  spec.keep_above = true;
+  spec.skip_taskbar = true;
+  spec.visible = false;
+  spec.focused = false;
+  return spec;
 }
 
 }  // namespace

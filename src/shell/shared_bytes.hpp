@@ -15,6 +15,11 @@ namespace kestrane {
 // alive until the last holder lets go.
 class SharedBytes {
  public:
+  // Lets container-aware code (ranges, test matchers) read the bytes as a container.
+  using value_type = std::uint8_t;
+  using const_iterator = std::span<const std::uint8_t>::iterator;
+  using iterator = const_iterator;
+
   SharedBytes() = default;
   // Takes the vector over; implicit so that answers built from a vector read as before.
   SharedBytes(std::vector<std::uint8_t> bytes)
