@@ -67,8 +67,14 @@ test('exposure options carry the labels and a change reads back', async () => {
 test('white balance applied on the body reads back in its state', async () => {
   await session.replyText('camera_connect');
   assert.equal(await session.replyText('camera_apply_white_balance', { kelvin: 5600, shiftGm: -1, shiftAb: 2 }), 'null');
-  assert.equal(await session.replyText('camera_white_balance_state'),
-    '{"mode":"Colour temperature","modeCode":9,"kelvin":5600,"nominalKelvin":null,"shiftGm":-1,"shiftAb":2}');
+  // The shift is written without a read-back, and the body shows a write a few
+  // event pumps later.
+  const applied = '{"mode":"Colour temperature","modeCode":9,"kelvin":5600,"nominalKelvin":null,"shiftGm":-1,"shiftAb":2}';
+  let state = await session.replyText('camera_white_balance_state');
+  for (let tries = 0; state !== applied && tries < 20; tries += 1) {
+    state = await session.replyText('camera_white_balance_state');
+  }
+  assert.equal(state, applied);
   assert.equal(await session.replyText('camera_apply_wb_shift', { shiftGm: 3, shiftAb: 0 }), 'null');
   assert.equal(await session.replyText('camera_set_wb_preset', { preset: 'cloudy' }), '"Cloudy"');
   assert.equal(await session.replyText('camera_white_balance_mode'), '"Cloudy"');
