@@ -15,7 +15,7 @@ constexpr std::size_t kConfigStackBytes = 8 * 1024 * 1024;
 
 WindowSpec main_window() {
   WindowSpec spec;
-  spec.label = "main";
+  spec.label = kMainWindowLabel;
   spec.page = "index.html";
   spec.title = "Kestrane";
   spec.width = 1040;

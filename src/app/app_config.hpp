@@ -23,7 +23,8 @@ struct AppConfig {
   const EmbeddedFiles* frontend = nullptr;
 };
 
-inline constexpr const char* kAppVersion = "1.0.5";
+// Set from the project version by the build.
+inline constexpr const char* kAppVersion = KESTRANE_VERSION;
 
 Result<AppConfig> build_app_config();
 

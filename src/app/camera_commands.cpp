@@ -32,6 +32,19 @@ CommandResult camera_status(ArgReader&, AppState& state) {
   return camera::to_json(state.camera->status());
 }
 
+CommandResult camera_trigger(ArgReader& args, AppState& state) {
+  const auto delay_ms = args.u64("delayMs");
+  if (!args.ok()) return args.failure();
+  return reply_json(state.camera->trigger(*delay_ms));
+}
+
+CommandResult camera_live_view(ArgReader& args, AppState& state) {
+  const auto enabled = args.boolean("enabled");
+  const auto brighten = args.optional_bool("brighten");
+  if (!args.ok()) return args.failure();
+  return reply_json(state.camera->live_view(*enabled, *brighten));
+}
+
 CommandResult camera_exposure_options(ArgReader&, AppState& state) {
   return reply_json(state.camera->exposure_options());
 }
@@ -79,6 +92,8 @@ std::vector<Command> camera_commands() {
       {"camera_connect", Runs::Task, camera_connect},
       {"camera_disconnect", Runs::Task, camera_disconnect},
       {"camera_status", Runs::InPlace, camera_status},
+      {"camera_trigger", Runs::Task, camera_trigger},
+      {"camera_live_view", Runs::Task, camera_live_view},
       {"camera_exposure_options", Runs::Task, camera_exposure_options},
       {"camera_set_exposure", Runs::Task, camera_set_exposure},
       {"camera_apply_white_balance", Runs::Task, camera_apply_white_balance},

@@ -7,7 +7,7 @@ namespace kestrane {
 
 namespace {
 
-constexpr const char* kMainWindow = "main";
+const std::string kMainWindow(kMainWindowLabel);
 
 }  // namespace
 

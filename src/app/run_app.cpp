@@ -6,12 +6,14 @@
 
 #include "app/app_config.hpp"
 #include "app/app_state.hpp"
+#include "app/camera_schemes.hpp"
 #include "app/command_table.hpp"
 #include "app/dispatcher.hpp"
 #include "app/lifecycle.hpp"
 #include "camera/camera_service.hpp"
 #include "camera/virtual/virtual_sdk.hpp"
 #include "platform/desktop.hpp"
+#include "platform/documents.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/window_state.hpp"
 
@@ -36,6 +38,11 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
   config.window_icon_rgba = app.window_icon_rgba;
   config.pages = app.frontend;
   config.automation = automation;
+  const camera::CameraStores& stores = state.camera->stores();
+  config.schemes = {
+      {"ksshot", [&stores](const SchemeRequest&) { return serve_shot_scheme(stores); }},
+      {"kslive", [&stores](const SchemeRequest&) { return serve_live_scheme(stores); }},
+  };
   return config;
 }
 
@@ -49,7 +56,8 @@ void run_app(bool automation) {
   ThreadTaskRuntime tasks;
   SystemDesktop desktop;
   camera::CameraService camera(camera::make_virtual_camera_sdk(),
-                               std::make_shared<camera::SteadyClock>());
+                               std::make_shared<camera::SteadyClock>(),
+                               {platform::home_documents_folder(std::getenv("HOME"))});
   state.camera = &camera;
   CommandDispatcher dispatcher(command_table(desktop), state, tasks);
 

@@ -9,9 +9,8 @@
 namespace kestrane::camera {
 
 CameraService::CameraService(std::shared_ptr<CameraSdk> sdk, std::shared_ptr<Clock> clock,
-                             CameraFolders folders, std::unique_ptr<IsoRecovery> iso_recovery)
-    : core_(std::make_shared<CameraCore>(std::move(sdk), std::move(clock), std::move(iso_recovery),
-                                         std::move(folders))) {}
+                             CameraFolders folders)
+    : core_(std::make_shared<CameraCore>(std::move(sdk), std::move(clock), std::move(folders))) {}
 
 // Closing the sending end lets the thread finish the queued requests and end;
 // it is not waited for, as a shot may still be counting down.
@@ -34,6 +33,22 @@ CameraStatus CameraService::status() {
       [](ReplySender<CameraStatus> reply) { return request::Status{std::move(reply)}; },
       deadline::status);
   return reply ? std::move(*reply) : not_responding_status();
+}
+
+Result<CaptureResult> CameraService::trigger(std::uint64_t delay_ms) {
+  return ask_result<CaptureResult>(
+      [&](ReplySender<Result<CaptureResult>> reply) {
+        return request::Trigger{delay_ms, std::move(reply)};
+      },
+      trigger_wait(delay_ms));
+}
+
+Done CameraService::live_view(bool enabled, bool brighten) {
+  return ask_result<void>(
+      [&](ReplySender<Done> reply) {
+        return request::LiveView{enabled, brighten, std::move(reply)};
+      },
+      deadline::live_view);
 }
 
 Result<ExposureOptions> CameraService::exposure_options() {

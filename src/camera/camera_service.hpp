@@ -21,8 +21,7 @@ inline constexpr const char* not_responding_text = "The camera thread is not res
 class CameraService {
  public:
   CameraService(std::shared_ptr<CameraSdk> sdk, std::shared_ptr<Clock> clock,
-                CameraFolders folders = {},
-                std::unique_ptr<IsoRecovery> iso_recovery = std::make_unique<NoIsoRecovery>());
+                CameraFolders folders = {});
   ~CameraService();
   CameraService(const CameraService&) = delete;
   CameraService& operator=(const CameraService&) = delete;
@@ -33,6 +32,8 @@ class CameraService {
   // within 5 s gives the not-responding status.
   CameraStatus status();
 
+  Result<CaptureResult> trigger(std::uint64_t delay_ms);
+  Done live_view(bool enabled, bool brighten);
   Result<ExposureOptions> exposure_options();
   Result<ExposureOptions> set_exposure(std::string setting, std::uint32_t value);
   Done apply_white_balance(std::uint32_t kelvin, std::int32_t shift_gm, std::int32_t shift_ab);

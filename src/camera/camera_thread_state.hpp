@@ -4,7 +4,6 @@
 #include <string>
 
 #include "camera/camera_context.hpp"
-#include "camera/iso_recovery.hpp"
 #include "camera/session.hpp"
 
 namespace kestrane::camera {
@@ -12,7 +11,6 @@ namespace kestrane::camera {
 // Everything the camera thread owns, made when it starts.
 struct CameraThreadState {
   CameraContext context;
-  IsoRecovery& iso_recovery;
   std::optional<CameraSession> session;
   std::optional<std::string> sdk_start_error;
 };

@@ -1,5 +1,7 @@
 #include "camera/live_view_frame.hpp"
 
+#include "camera/stream_bytes.hpp"
+
 namespace kestrane::camera {
 
 void fetch_live_view_frame(CameraContext& context, RawRef camera) {
@@ -12,13 +14,9 @@ void fetch_live_view_frame(CameraContext& context, RawRef camera) {
   // Declared after the stream, so the image is released first.
   const SdkRef image(sdk, raw);
   if (sdk.EdsDownloadEvfImage(camera, image.get()) != sdk_code::ok) return;
-  const std::byte* bytes = nullptr;
-  std::uint64_t length = 0;
-  if (sdk.EdsGetPointer(stream.get(), bytes) != sdk_code::ok ||
-      sdk.EdsGetLength(stream.get(), length) != sdk_code::ok || !bytes || length == 0) {
-    return;
+  if (auto frame = copy_stream_bytes(sdk, stream.get())) {
+    context.stores.latest_live_frame.replace(std::move(*frame));
   }
-  context.stores.latest_live_frame.replace(Bytes(bytes, bytes + length));
 }
 
 }  // namespace kestrane::camera

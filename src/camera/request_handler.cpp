@@ -1,14 +1,14 @@
 #include "camera/request_handler.hpp"
 
 #include "camera/exposure.hpp"
+#include "camera/live_view.hpp"
 #include "camera/session_requests.hpp"
+#include "camera/trigger.hpp"
 #include "camera/white_balance.hpp"
 
 namespace kestrane::camera {
 
 namespace {
-
-constexpr const char* not_supported_text = "This camera does not support that operation.";
 
 struct Handler {
   CameraThreadState& thread;
@@ -21,6 +21,14 @@ struct Handler {
   }
 
   void operator()(request::Status& request) const { request.reply.send(camera_status(thread)); }
+
+  void operator()(request::Trigger& request) const {
+    request.reply.send(trigger(thread, request.delay_ms));
+  }
+
+  void operator()(request::LiveView& request) const {
+    request.reply.send(live_view_request(thread, request.enabled, request.brighten));
+  }
 
   void operator()(request::GetExposureOptions& request) const {
     request.reply.send(get_exposure_options(thread));
@@ -49,14 +57,6 @@ struct Handler {
 
   void operator()(request::GetWhiteBalanceState& request) const {
     request.reply.send(white_balance_state(thread));
-  }
-
-  // Exposure, white balance, live view and the shot have no handlers in this
-  // build yet; they still get their one reply.
-  template <typename Request>
-  void operator()(Request& request) const {
-    request.reply.send(
-        std::unexpected(thread.session ? not_supported_text : no_camera_connected_text));
   }
 };
 

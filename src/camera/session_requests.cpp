@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "camera/iso_recovery_file.hpp"
+#include "camera/live_view.hpp"
 #include "camera/property_ops.hpp"
 #include "camera/sdk_events.hpp"
 #include "camera/sdk_messages.hpp"
@@ -91,11 +93,10 @@ Result<CameraStatus> connect_camera(CameraThreadState& thread) {
 
   CameraSession session{read_product_name(thread.context.sdk, body->get()), std::nullopt,
                         std::move(*body), false};
-  session.saved_iso = thread.iso_recovery.saved_iso_for(session.model);
-  if (session.saved_iso) {
-    // A failed restore keeps the ISO recorded; the next restore tries again.
-    (void)thread.iso_recovery.restore(thread.context, session);
-  }
+  // An ISO an earlier run left raised on this model is put back. A failed
+  // restore keeps it recorded; the next restore tries again.
+  session.saved_iso = read_iso_recovery_file(thread.context.folders, session.model);
+  (void)restore_live_view_iso(thread.context, session);
   thread.session.emplace(std::move(session));
   return connected_status(thread.session->model);
 }
@@ -103,7 +104,7 @@ Result<CameraStatus> connect_camera(CameraThreadState& thread) {
 void close_camera_session(CameraThreadState& thread) {
   if (std::optional<CameraSession> session = std::exchange(thread.session, std::nullopt)) {
     CameraContext& context = thread.context;
-    (void)thread.iso_recovery.restore(context, *session);
+    (void)restore_live_view_iso(context, *session);
     const RawRef body = session->camera_ref.get();
     if (session->live_view) {
       set_property_with_busy_retry(context, body, property::evf_output_device, evf_output_camera);

@@ -23,6 +23,14 @@ std::optional<Bytes> ImageStore::copy() const {
   return bytes_;
 }
 
+bool ImageStore::copy_to(std::vector<std::uint8_t>& out) const {
+  std::lock_guard lock(mutex_);
+  if (!bytes_) return false;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_->data());
+  out.assign(data, data + bytes_->size());
+  return true;
+}
+
 void TransferQueue::push(SdkRef item) {
   std::lock_guard lock(mutex_);
   items_.push_back(std::move(item));

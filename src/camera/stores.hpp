@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -19,6 +20,8 @@ class ImageStore {
   void replace(Bytes bytes);
   void clear();
   std::optional<Bytes> copy() const;
+  // Copies the bytes into `out` (replacing what it held); false when there are none.
+  bool copy_to(std::vector<std::uint8_t>& out) const;
 
  private:
   mutable std::mutex mutex_;

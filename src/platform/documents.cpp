@@ -21,4 +21,9 @@ Result<std::filesystem::path> documents_folder() {
                                  std::getenv("HOME"));
 }
 
+std::optional<std::filesystem::path> home_documents_folder(const char* home) {
+  if (!home || !*home) return std::nullopt;
+  return std::filesystem::path(home) / "Documents";
+}
+
 }  // namespace kestrane::platform

@@ -1,11 +1,13 @@
 #include "platform/launch.hpp"
 
+#include <gio/gio.h>
+
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
-#include "platform/glib_ptr.hpp"
+#include "common/glib_ptr.hpp"
 
 namespace kestrane::platform {
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -34,6 +35,9 @@ using WindowRequest =
     std::variant<window_request::Show, window_request::Hide, window_request::Focus,
                  window_request::Close, window_request::Maximize, window_request::Unminimize,
                  window_request::Position, window_request::Size>;
+
+// The application's main window; the only window whose geometry is kept.
+inline constexpr std::string_view kMainWindowLabel = "main";
 
 struct WindowSpec {
   std::string label;

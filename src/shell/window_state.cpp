@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "common/json.hpp"
+#include "shell/shell.hpp"
 
 namespace kestrane {
 
 namespace {
 
-constexpr std::string_view kMainLabel = "main";
 // Without monitors to measure, no window is made larger than this.
 constexpr int kLargestSize = 16384;
 // The height of the strip along a window's top edge that must stay reachable.
@@ -34,12 +34,12 @@ bool overlaps(const ScreenRect& a, const ScreenRect& b) {
 
 }  // namespace
 
-bool window_state_filter(std::string_view label) { return label == kMainLabel; }
+bool window_state_filter(std::string_view label) { return label == kMainWindowLabel; }
 
 std::optional<WindowGeometry> parse_window_state(std::string_view text) {
   const Json document = Json::parse(text, nullptr, false);
   if (!document.is_object()) return std::nullopt;
-  const auto main = document.find(kMainLabel);
+  const auto main = document.find(kMainWindowLabel);
   if (main == document.end() || !main->is_object()) return std::nullopt;
   const auto x = read_int(*main, "x");
   const auto y = read_int(*main, "y");
@@ -59,7 +59,7 @@ std::string serialize_window_state(const WindowGeometry& geometry) {
   main["height"] = geometry.height;
   main["maximized"] = geometry.maximized;
   Json document;
-  document[kMainLabel] = std::move(main);
+  document[kMainWindowLabel] = std::move(main);
   return document.dump();
 }
 

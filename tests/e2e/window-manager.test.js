@@ -74,3 +74,24 @@ test('the main window opens maximized and un-maximizes to its last normal geomet
   assert.deepEqual([restored.x, restored.y], [saved.x, saved.y]);
   await second.close();
 });
+
+test('closing right after a move and resize saves the geometry the window has then', async () => {
+  for (const [index, target] of [
+    { x: 150, y: 100, width: 1000, height: 700 },
+    { x: 90, y: 60, width: 1200, height: 850 },
+  ].entries()) {
+    const env = makeHome(`quick-close-${index}`);
+    const file = path.join(env.dataFolder, '.window-state.json');
+    const session = await open(env);
+    await waitForRect(session, maximized);
+    await session.send('POST', '/window/rect', {});
+    await waitForRect(session, (r) => !maximized(r));
+    await sleep(400);
+    const rect = await session.send('POST', '/window/rect', target);
+    await session.close();
+    for (let i = 0; i < 100 && !fs.existsSync(file); i += 1) await sleep(50);
+    const saved = JSON.parse(fs.readFileSync(file, 'utf8')).main;
+    assert.deepEqual(saved, { x: rect.x, y: rect.y, width: rect.width, height: rect.height, maximized: false });
+    assert.deepEqual([saved.width, saved.height], [target.width, target.height]);
+  }
+});

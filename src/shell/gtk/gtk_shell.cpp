@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/glib_ptr.hpp"
 #include "common/result.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/scheme_response.hpp"

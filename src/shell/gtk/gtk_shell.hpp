@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
+#include "common/glib_ptr.hpp"
 #include "common/result.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/message_reader.hpp"
 #include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/window_geometry_tracker.hpp"

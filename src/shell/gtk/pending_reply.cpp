@@ -1,6 +1,6 @@
 #include "shell/gtk/pending_reply.hpp"
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "common/glib_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace kestrane::gtk {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "common/glib_ptr.hpp"
 #include "common/result.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/shell_config.hpp"
 
@@ -37,7 +37,7 @@ void on_shutdown(GApplication*, gpointer data) {
 
 Result<int> run_shell(ShellConfig config) {
   gdk_set_allowed_backends("x11");
-  gtk::GObjectPtr<GtkApplication> app(
+  GObjectPtr<GtkApplication> app(
       gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   Running running{std::move(config), nullptr};
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &running);

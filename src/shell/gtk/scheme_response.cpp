@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "common/glib_ptr.hpp"
 
 namespace kestrane::gtk {
 

@@ -54,14 +54,18 @@ void WindowGeometryTracker::restore(std::pair<int, int> min_size) {
   geometry_ = WindowGeometry{x, y, placement.width, placement.height, placement.maximized};
 }
 
-void WindowGeometryTracker::sample() {
-  settle_timer_ = 0;
+std::optional<WindowGeometry> WindowGeometryTracker::normal_geometry() const {
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (!surface || (gdk_window_get_state(surface) & kNotNormal)) return;
+  if (!surface || (gdk_window_get_state(surface) & kNotNormal)) return std::nullopt;
   WindowGeometry geometry{0, 0, 0, 0, false};
   gtk_window_get_position(window_, &geometry.x, &geometry.y);
   gtk_window_get_size(window_, &geometry.width, &geometry.height);
-  geometry_ = geometry;
+  return geometry;
+}
+
+void WindowGeometryTracker::sample() {
+  settle_timer_ = 0;
+  if (auto geometry = normal_geometry()) geometry_ = geometry;
 }
 
 void WindowGeometryTracker::settle_later() {
@@ -81,22 +85,27 @@ void WindowGeometryTracker::cancel_settle() {
 }
 
 gboolean WindowGeometryTracker::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<WindowGeometryTracker*>(self)->settle_later();
+  auto* tracker = static_cast<WindowGeometryTracker*>(self);
+  tracker->latest_ = tracker->normal_geometry();
+  tracker->settle_later();
   return FALSE;
 }
 
 gboolean WindowGeometryTracker::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* tracker = static_cast<WindowGeometryTracker*>(self);
   const bool maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  tracker->normal_ = !(event->new_window_state & kNotNormal);
   // Steps on the way to maximized are not the normal geometry.
   if (maximized) tracker->cancel_settle();
   if (tracker->geometry_) tracker->geometry_->maximized = maximized;
   return FALSE;
 }
 
+// By now the window has no surface left to ask. Whatever was settling, a window
+// closed while neither maximized nor minimized keeps the geometry it had last.
 void WindowGeometryTracker::on_destroy(GtkWidget*, gpointer self) {
   auto* tracker = static_cast<WindowGeometryTracker*>(self);
-  if (tracker->settle_timer_) tracker->sample();
+  if (tracker->normal_ && tracker->latest_) tracker->geometry_ = tracker->latest_;
   tracker->cancel_settle();
   tracker->window_ = nullptr;
 }

@@ -24,6 +24,8 @@ class WindowGeometryTracker {
 
  private:
   void restore(std::pair<int, int> min_size);
+  // None while the window is maximized, minimized or has no surface.
+  std::optional<WindowGeometry> normal_geometry() const;
   void sample();
   void settle_later();
   void cancel_settle();
@@ -35,6 +37,9 @@ class WindowGeometryTracker {
   GtkWindow* window_;
   std::filesystem::path file_;
   std::optional<WindowGeometry> geometry_;
+  // What the last configure showed, before it settled.
+  std::optional<WindowGeometry> latest_;
+  bool normal_ = true;
   guint settle_timer_ = 0;
 };
 

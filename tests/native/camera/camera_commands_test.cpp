@@ -49,9 +49,9 @@ TEST(CameraCommands, RunWhereTheBridgeExpects) {
   EXPECT_EQ(h.command("camera_disconnect").runs, Runs::Task);
   EXPECT_EQ(h.command("camera_status").runs, Runs::InPlace);
   for (const auto name :
-       {"camera_exposure_options", "camera_set_exposure", "camera_apply_white_balance",
-        "camera_apply_wb_shift", "camera_set_wb_preset", "camera_white_balance_mode",
-        "camera_white_balance_state"}) {
+       {"camera_trigger", "camera_live_view", "camera_exposure_options", "camera_set_exposure",
+        "camera_apply_white_balance", "camera_apply_wb_shift", "camera_set_wb_preset",
+        "camera_white_balance_mode", "camera_white_balance_state"}) {
     EXPECT_EQ(h.command(name).runs, Runs::Task) << name;
   }
 }
@@ -98,6 +98,17 @@ TEST(CameraCommands, WhiteBalanceRepliesAsTheBridgeExpects) {
                   .starts_with("invalid args `shiftGm`"));
 }
 
+TEST(CameraCommands, LiveViewTakesAMissingOrNullBrightenAsOff) {
+  CommandHarness h;
+  ASSERT_TRUE(h.run("camera_connect"));
+  EXPECT_EQ(h.run("camera_live_view", Json{{"enabled", true}})->dump(), "null");
+  EXPECT_EQ(h.run("camera_live_view", Json{{"enabled", false}, {"brighten", nullptr}})->dump(),
+            "null");
+  EXPECT_TRUE(h.run("camera_live_view", Json{{"enabled", true}, {"brighten", 1}})
+                  .error()
+                  .starts_with("invalid args `brighten`"));
+}
+
 TEST(CameraCommands, AFailedConnectFailsWithItsMessage) {
   CommandHarness h;
   h.sdk->script("EdsGetCameraList", {0x2});
@@ -109,7 +120,7 @@ TEST(CameraCommands, BadArgumentsFailWithoutStartingTheThread) {
   for (const auto name :
        {"camera_connect", "camera_disconnect", "camera_status", "camera_exposure_options",
         "camera_set_exposure", "camera_apply_white_balance", "camera_apply_wb_shift",
-        "camera_set_wb_preset"}) {
+        "camera_set_wb_preset", "camera_live_view", "camera_trigger"}) {
     const auto reply = h.run(name, Json::array());
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().starts_with("invalid arguments for command")) << reply.error();

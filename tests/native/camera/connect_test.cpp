@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "camera/iso_recovery_file.hpp"
 #include "camera/session_requests.hpp"
 #include "harness.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kestrane::camera::testing {
 namespace {
@@ -204,33 +206,45 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"LongerThanTheField", std::string(300, 'B'), std::string(256, 'B')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ScriptedRecovery final : public IsoRecovery {
- public:
-  std::optional<std::uint32_t> saved_iso_for(std::string_view model) override {
-    return model == "Canon EOS R6" ? std::optional<std::uint32_t>(88) : std::nullopt;
+// A body left on a raised ISO by an earlier run, with its recovery file.
+struct RaisedIsoHarness : ThreadHarness {
+  RaisedIsoHarness() {
+    folders.documents = documents.path;
+    write_iso_recovery_file(folders, "Canon EOS R6", 88);
   }
-  Done restore(CameraContext&, CameraSession& session) override {
-    ++restores;
-    if (fail) return std::unexpected("restore failed");
-    session.saved_iso.reset();
-    return {};
-  }
-  int restores = 0;
-  bool fail = true;
+  bool file_kept() const { return std::filesystem::exists(*iso_recovery_path(folders)); }
+  kestrane::testing::TempFolder documents;
 };
 
+TEST(Connect, PutsBackAnIsoAnEarlierRunLeftRaised) {
+  RaisedIsoHarness h;
+  ASSERT_TRUE(connect_camera(h.thread));
+  EXPECT_EQ(h.sdk->value(0, property::iso), 88u);
+  EXPECT_FALSE(h.thread.session->saved_iso);
+  EXPECT_FALSE(h.file_kept());
+}
+
 TEST(Connect, AFailedIsoRestoreStillConnectsAndKeepsTheSavedIso) {
-  ThreadHarness h;
-  ScriptedRecovery recovery;
-  CameraThreadState thread{h.thread.context, recovery, {}, {}};
+  RaisedIsoHarness h;
+  h.sdk->script("EdsSetPropertyData", {}, 0x2, property::iso);
 
-  ASSERT_TRUE(connect_camera(thread));
-  EXPECT_EQ(recovery.restores, 1);
-  EXPECT_EQ(thread.session->saved_iso, 88u);
+  ASSERT_TRUE(connect_camera(h.thread));
+  EXPECT_EQ(h.thread.session->saved_iso, 88u);
+  EXPECT_TRUE(h.file_kept());
 
-  recovery.fail = false;
-  close_camera_session(thread);
-  EXPECT_EQ(recovery.restores, 2) << "closing tries the restore again";
+  h.sdk->script("EdsSetPropertyData", {}, {}, property::iso);
+  close_camera_session(h.thread);
+  EXPECT_EQ(h.sdk->value(0, property::iso), 88u) << "closing tries the restore again";
+  EXPECT_FALSE(h.file_kept());
+}
+
+TEST(Connect, LeavesAnotherModelsRecoveryFileAlone) {
+  RaisedIsoHarness h;
+  write_iso_recovery_file(h.folders, "Canon EOS R5", 88);
+  ASSERT_TRUE(connect_camera(h.thread));
+  EXPECT_FALSE(h.thread.session->saved_iso);
+  EXPECT_FALSE(h.sdk->value(0, property::iso));
+  EXPECT_TRUE(h.file_kept());
 }
 
 TEST(Connect, AfterTheSdkFailedToStartRepliesTheStartErrorAlone) {

@@ -23,8 +23,7 @@ struct ThreadHarness {
   FakeClock clock;
   CameraStores stores;
   CameraFolders folders;
-  NoIsoRecovery no_recovery;
-  CameraThreadState thread{{*sdk, clock, stores, folders}, no_recovery, {}, {}};
+  CameraThreadState thread{{*sdk, clock, stores, folders}, {}, {}};
 
   RawRef body() const { return thread.session->camera_ref.get(); }
 };

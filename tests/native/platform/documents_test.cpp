@@ -35,6 +35,12 @@ TEST(PlatformDocumentsFolder, PrefersTheDesktopsDocumentsFolderThenHome) {
   }
 }
 
+TEST(PlatformDocumentsFolder, HomeDocumentsIgnoresTheDesktopAndAnUnsetOrEmptyHome) {
+  EXPECT_EQ(home_documents_folder("/home/op"), fs::path("/home/op/Documents"));
+  EXPECT_FALSE(home_documents_folder(nullptr));
+  EXPECT_FALSE(home_documents_folder(""));
+}
+
 TEST(PlatformDocumentsFolder, FailsWithAReasonWhenNeitherIsKnown) {
   for (const char* home : {static_cast<const char*>(nullptr), ""}) {
     const auto found = choose_documents_folder(nullptr, home);

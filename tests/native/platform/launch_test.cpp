@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/glib_ptr.hpp"
+#include "common/glib_ptr.hpp"
 
 namespace kestrane::platform {
 namespace {

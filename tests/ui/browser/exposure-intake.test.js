@@ -1,23 +1,17 @@
 'use strict';
 
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness } = require('./support/browser.js');
+const { openPage, useHarness } = require('./support/browser.js');
 const { clickAt, loadImage, logCalls, shown, text } = require('./support/frames.js');
 const { flatPng } = require('./support/png.js');
 
-let harness;
-before(async () => {
-  harness = await startHarness({ handles: true });
-});
-after(async () => {
-  await harness?.close();
-});
+const harness = useHarness({ handles: true });
 
 const START = new Date('2026-03-10T12:00:00Z');
 
 async function open(t, { tab = 'exp', ...options } = {}) {
-  const { page, context, pageErrors } = await openPage(harness, { clock: { time: START }, ...options });
+  const { page, context, pageErrors } = await openPage(harness(), { clock: { time: START }, ...options });
   t.after(() => context.close());
   t.after(() => assert.deepEqual(pageErrors.map(String), []));
   await page.clock.pauseAt(new Date(START.getTime() + 60_000));
@@ -52,6 +46,23 @@ describe('metering target', { concurrency: 4 }, () => {
     for (const typed of ['0', '101', '']) await page.fill('#expReflect', typed);
     assert.equal(await page.evaluate(() => localStorage.getItem('ks-exp-reflect')), '51');
   });
+});
+
+describe('stored metering target', { concurrency: 4 }, () => {
+  const cases = [
+    [{ 'ks-exp-target': 'custom', 'ks-exp-reflect': '62.5' }, 'custom', '62.5'],
+    [{ 'ks-exp-target': 'custom', 'ks-exp-reflect': '500' }, 'custom', '90'],
+    [{ 'ks-exp-target': 'gray', 'ks-exp-reflect': 'lots' }, 'grey18', '90'],
+  ];
+  for (const [storage, key, reflectance] of cases) {
+    test(`${JSON.stringify(storage)} restores ${key} at ${reflectance}%`, async (t) => {
+      const page = await open(t, { storage });
+      assert.deepEqual(
+        await page.evaluate(() => [document.getElementById('expTarget').value, document.getElementById('expReflect').value]),
+        [key, reflectance],
+      );
+    });
+  }
 });
 
 describe('exposure readings', { concurrency: 4 }, () => {

@@ -1,21 +1,15 @@
 'use strict';
 
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness, waitForStartUp } = require('./support/browser.js');
+const { openPage, useHarness, waitForStartUp } = require('./support/browser.js');
 const { canvasBox, clickAt, loadImage, shown, text } = require('./support/frames.js');
 const { flatPng } = require('./support/png.js');
 
-let harness;
-before(async () => {
-  harness = await startHarness({ handles: true });
-});
-after(async () => {
-  await harness?.close();
-});
+const harness = useHarness({ handles: true });
 
 async function open(t, options = {}) {
-  const { page, context, pageErrors } = await openPage(harness, options);
+  const { page, context, pageErrors } = await openPage(harness(), options);
   t.after(() => context.close());
   t.after(() => assert.deepEqual(pageErrors.map(String), []));
   await page.click('.tab[data-tab="wb"]');

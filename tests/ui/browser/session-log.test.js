@@ -1,24 +1,18 @@
 'use strict';
 
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness } = require('./support/browser.js');
+const { openPage, useHarness } = require('./support/browser.js');
 const { logCalls, shown, text } = require('./support/frames.js');
 const { pickOnce } = require('./support/picks.js');
 
-let harness;
-before(async () => {
-  harness = await startHarness({ handles: true });
-});
-after(async () => {
-  await harness?.close();
-});
+const harness = useHarness({ handles: true });
 
 const LOG_PATH = '/home/op/Documents/Kestrane/session-2026-03-10.csv';
 
 async function open(t, start = new Date('2026-03-10T12:00:00Z'), options = {}) {
   const replies = { append_session_log: LOG_PATH, ...options.replies };
-  const { page, context, pageErrors } = await openPage(harness, { clock: { time: start }, ...options, replies });
+  const { page, context, pageErrors } = await openPage(harness(), { clock: { time: start }, ...options, replies });
   t.after(() => context.close());
   t.after(() => assert.deepEqual(pageErrors.map(String), []));
   await page.clock.pauseAt(new Date(start.getTime() + 60_000));

@@ -1,23 +1,17 @@
 'use strict';
 
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness, waitForStartUp } = require('./support/browser.js');
+const { openPage, useHarness, waitForStartUp } = require('./support/browser.js');
 const { clickAt, loadImage, logCalls, shown, text } = require('./support/frames.js');
 const { pickOnce } = require('./support/picks.js');
 
-let harness;
-before(async () => {
-  harness = await startHarness({ handles: true });
-});
-after(async () => {
-  await harness?.close();
-});
+const harness = useHarness({ handles: true });
 
 const START = new Date('2026-03-10T12:00:00Z');
 
 async function open(t, options = {}) {
-  const { page, context, pageErrors } = await openPage(harness, { clock: { time: START }, ...options });
+  const { page, context, pageErrors } = await openPage(harness(), { clock: { time: START }, ...options });
   t.after(() => context.close());
   t.after(() => assert.deepEqual(pageErrors.map(String), []));
   await page.clock.pauseAt(new Date(START.getTime() + 60_000));

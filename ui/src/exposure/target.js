@@ -15,7 +15,7 @@ const NOUNS = { grey18: 'grey card', white90: 'white card', paper: 'white paper'
 function storedReflectance() {
   const stored = readSetting(REFLECT_KEY);
   const value = stored === null || stored.trim() === '' ? Number.NaN : Number(stored);
-  return Number.isFinite(value) ? value : DEFAULT_REFLECTANCE;
+  return isReflectance(value) ? value : DEFAULT_REFLECTANCE;
 }
 
 function storedKey() {

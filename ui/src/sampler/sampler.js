@@ -186,16 +186,14 @@ export function createImageSampler(options) {
     // A new shape drops the kept spot together with its stored copy and tells the tab.
     if (selection && !aspectMatches(selection.aspect, copy.size)) setSelection(null);
     showZoom();
-    draw();
     setShown(wrap, true);
     if (hint) setShown(hint, false);
     if (byId(zoomIds.bar)) setShown(byId(zoomIds.bar), true);
     notify('onLoad');
+    // The one draw of a new photo, with any kept selection on it: only once the
+    // wrap is shown and the hint gone can the room be measured.
     refit();
-    if (selection) {
-      draw();
-      report(selection);
-    }
+    if (selection) report(selection);
   }
 
   // Never rejects: most callers hand a file over and move on.

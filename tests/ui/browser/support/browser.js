@@ -4,6 +4,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const esbuild = require('esbuild');
+const { after, before } = require('node:test');
 const { chromium } = require('playwright-core');
 const { installImageTools } = require('./images.js');
 const { installMockShell } = require('./mock-shell.js');
@@ -99,6 +100,18 @@ async function startHarness({ instrumented = false, handles = false } = {}) {
   };
 }
 
+// One harness for a test file: started before its tests, closed after them.
+function useHarness(options) {
+  let harness;
+  before(async () => {
+    harness = await startHarness(options);
+  });
+  after(async () => {
+    await harness?.close();
+  });
+  return () => harness;
+}
+
 // A fresh context per page: its own storage, its own mocked shell; clock: the
 // options of a Playwright clock installed before the page loads.
 async function openPage(harness, options = {}) {
@@ -135,4 +148,4 @@ function startUpTime(page) {
   return page.evaluate(() => window.__shellCalls.find((c) => c.name === 'screen_permission').at);
 }
 
-module.exports = { startHarness, openPage, waitForStartUp, startUpTime };
+module.exports = { startHarness, useHarness, openPage, waitForStartUp, startUpTime };

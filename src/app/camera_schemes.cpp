@@ -1,0 +1,34 @@
+#include "app/camera_schemes.hpp"
+
+#include <string_view>
+
+namespace kestrane {
+
+namespace {
+
+// The pages live on another origin, so every answer allows any origin to read it.
+SchemeResponse serve_image(const camera::ImageStore& store, std::string_view missing) {
+  SchemeResponse response;
+  if (!store.copy_to(response.body)) {
+    response.status = 404;
+    response.headers = {{"Access-Control-Allow-Origin", "*"}};
+    response.body.assign(missing.begin(), missing.end());
+    return response;
+  }
+  response.headers = {{"Content-Type", "image/jpeg"},
+                      {"Cache-Control", "no-store"},
+                      {"Access-Control-Allow-Origin", "*"}};
+  return response;
+}
+
+}  // namespace
+
+SchemeResponse serve_live_scheme(const camera::CameraStores& stores) {
+  return serve_image(stores.latest_live_frame, "no frame");
+}
+
+SchemeResponse serve_shot_scheme(const camera::CameraStores& stores) {
+  return serve_image(stores.latest_shot, "no capture");
+}
+
+}  // namespace kestrane
