@@ -71,6 +71,18 @@ async function instrumentedRenderer() {
   return result.outputFiles[0].text;
 }
 
+// The fake camera body as one script the page runs before its own.
+async function fakeBodyScript() {
+  const result = await esbuild.build({
+    entryPoints: [path.join(__dirname, 'fake-body', 'install.js')],
+    bundle: true,
+    format: 'iife',
+    write: false,
+    logLevel: 'warning',
+  });
+  return result.outputFiles[0].text;
+}
+
 // instrumented: serve the shell with fake later concerns instead of the shipped bundle.
 async function startHarness({ instrumented = false } = {}) {
   ensureRendererBuilt();
@@ -80,6 +92,7 @@ async function startHarness({ instrumented = false } = {}) {
   return {
     server,
     browser,
+    bodyScript: await fakeBodyScript(),
     async close() {
       await browser.close();
       await server.close();
@@ -88,13 +101,27 @@ async function startHarness({ instrumented = false } = {}) {
 }
 
 // A fresh context per page: its own storage, its own mocked shell.
+// body: settings of a fake camera body (see fake-body/body.js) that answers the
+// camera commands. clock: install Playwright's clock, paused, before the page loads.
 async function openPage(harness, options = {}) {
   const { replies = {}, appVersion, contextOptions = {}, storage, path: pagePath = '/index.html' } = options;
   const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
   const page = await context.newPage();
-  const config = { replies: { ...DEFAULT_REPLIES, ...replies } };
+  const defaults = { ...DEFAULT_REPLIES };
+  if (options.body) delete defaults.camera_status;
+  const config = { replies: { ...defaults, ...replies } };
   if (Object.hasOwn(options, 'appVersion')) config.appVersion = appVersion;
+  if (options.clock) {
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1000);
+  }
   await page.addInitScript(installMockShell, config);
+  if (options.body) {
+    await page.addInitScript((body) => {
+      window.__fakeBodyConfig = body;
+    }, options.body);
+    await page.addInitScript({ content: harness.bodyScript });
+  }
   if (storage) {
     await page.addInitScript((entries) => {
       if (sessionStorage.getItem('__seeded')) return;
