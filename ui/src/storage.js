@@ -21,3 +21,11 @@ export function writeSetting(key, value) {
 export function parseWhole(text) {
   return /^\s*-?\d+\s*$/.test(text ?? '') ? Number(text) : NaN;
 }
+
+export function removeSetting(key) {
+  try {
+    globalThis.localStorage.removeItem(key);
+  } catch {
+    // Nothing stored can come back either way.
+  }
+}
