@@ -5,3 +5,5 @@
 
 export function setupShooting() {}
 export function renderAppliedNote() {}
+export function dropStaleBase() {}
+export function updateApplyRow() {}

@@ -8,3 +8,7 @@ export function applyWbTargetUI() {}
 export function renderWbPrimary() {}
 export function startPick() {}
 export function armConfirm() {}
+
+export const NO_KELVIN_TAG = '[no-kelvin] ';
+export function setWbCamModel() {}
+export function defaultTargetToCameraIfUnchosen() {}

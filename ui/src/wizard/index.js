@@ -3,3 +3,4 @@
 // The tint-step calibration wizard.
 
 export function setupWizard() {}
+export function renderCalibHow() {}

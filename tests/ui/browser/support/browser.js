@@ -103,6 +103,7 @@ async function startHarness({ instrumented = false } = {}) {
 // A fresh context per page: its own storage, its own mocked shell.
 // body: settings of a fake camera body (see fake-body/body.js) that answers the
 // camera commands. clock: install Playwright's clock, paused, before the page loads.
+// initScript: runs before the page's scripts, after the body is in place.
 async function openPage(harness, options = {}) {
   const { replies = {}, appVersion, contextOptions = {}, storage, path: pagePath = '/index.html' } = options;
   const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
@@ -113,7 +114,7 @@ async function openPage(harness, options = {}) {
   if (Object.hasOwn(options, 'appVersion')) config.appVersion = appVersion;
   if (options.clock) {
     await page.clock.install({ time: 0 });
-    await page.clock.pauseAt(1000);
+    await page.clock.pauseAt(3600000);
   }
   await page.addInitScript(installMockShell, config);
   if (options.body) {
@@ -122,6 +123,7 @@ async function openPage(harness, options = {}) {
     }, options.body);
     await page.addInitScript({ content: harness.bodyScript });
   }
+  if (options.initScript) await page.addInitScript(options.initScript);
   if (storage) {
     await page.addInitScript((entries) => {
       if (sessionStorage.getItem('__seeded')) return;
