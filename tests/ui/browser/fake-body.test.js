@@ -10,7 +10,7 @@ const { useHarness } = require('./support/camera.js');
 const holder = useHarness();
 
 async function open(t, body = {}) {
-  const { page, context } = await openPage(holder.harness, { body, clock: true });
+  const { page, context } = await openPage(holder.harness, { body, clock: { time: 0, pauseAt: 3_600_000 } });
   t.after(() => context.close());
   return page;
 }

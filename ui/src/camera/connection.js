@@ -6,9 +6,9 @@ import { G, renderGuideReady } from '../guide/index.js';
 import { KSW } from '../science.js';
 import { dropStaleBase, updateApplyRow } from '../shoot/index.js';
 import { writeSetting } from '../storage.js';
-import {
-  applyWbTargetUI, defaultTargetToCameraIfUnchosen, renderWbPrimary, setWbCamModel,
-} from '../wb/index.js';
+import { applyWbTargetUI, renderWbPrimary } from '../wb/index.js';
+import { wbCam } from '../wb/profile.js';
+import { defaultTargetToCameraIfUnchosen } from '../wb/target.js';
 import { renderCalibHow } from '../wizard/index.js';
 import { camError } from './error-line.js';
 import { refreshExposure } from './exposure-bar.js';
@@ -40,7 +40,7 @@ function renderConnection() {
 export function applyCameraState(st) {
   cam.connected = st?.connected === true;
   if (cam.connected && st.model) {
-    setWbCamModel(st.model);
+    wbCam.model = st.model;
     writeSetting('ks-cam-model', st.model);
     dropStaleBase();
   }

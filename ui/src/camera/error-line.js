@@ -1,7 +1,7 @@
 'use strict';
 
 import { byId, setShown } from '../dom.js';
-import { NO_KELVIN_TAG } from '../wb/index.js';
+import { NO_KELVIN_TAG } from '../wb/profile.js';
 
 // The tag is for the page's own decisions, never for the operator's eyes.
 export function camError(message) {

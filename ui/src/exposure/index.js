@@ -1,6 +1,4 @@
 'use strict';
 
-export const expSampler = null;
-
-export function setupExpTab() {}
-export function applyTargetUI() {}
+export { applyTargetUI, expSampler, flagExpWarn, renderExposure, setupExpTab } from './tab.js';
+export { expTarget, targetLabel, targetLinear, targetNote, targetNoun } from './target.js';

@@ -1,3 +1,3 @@
 'use strict';
 
-export function setupIntake() {}
+export { cooldownOk, routeImageFile, setupIntake } from './intake.js';

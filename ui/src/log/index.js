@@ -1,3 +1,5 @@
 'use strict';
 
-export function setupSessionLog() {}
+export { recordExposure, recordWB } from './rows.js';
+export { exportLog, flushLog, scheduleFlush, setupSessionLog } from './session-log.js';
+export { csvField, csvRow, CSV_COLUMNS } from './csv.js';

@@ -27,9 +27,13 @@ import {
 
 export const NOT_AN_IMAGE = 'That isn’t an image file. (RAW is not supported.)';
 export const NOT_DECODED = 'Could not decode that image.';
+export const KEPT_CAMERA_FRAME = 'Kept the camera frame — shoot again to replace it.';
 const BUTTON_ZOOM = 1.5;
 // Every sample reads the natural copy back; the hint keeps it in memory, not on the GPU.
 const READ_BACK = { willReadFrequently: true };
+// The engines cap a canvas at this many pixels; a larger one silently draws
+// nothing and reads back blank, which would measure as black.
+const MAX_CANVAS_AREA = 16384 * 16384;
 
 async function decode(file) {
   try {
@@ -39,9 +43,9 @@ async function decode(file) {
   }
 }
 
-// The natural-size copy every sample reads; null when the engine cannot hold it
-// (a canvas past its size limit draws nothing and reads back blank).
+// The natural-size copy every sample reads; null when the engine cannot hold it.
 function naturalCopy(bitmap) {
+  if (bitmap.width * bitmap.height > MAX_CANVAS_AREA) return null;
   const copy = document.createElement('canvas');
   copy.width = bitmap.width;
   copy.height = bitmap.height;
@@ -53,6 +57,22 @@ function naturalCopy(bitmap) {
 
 function center(a, b) {
   return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+}
+
+// The ids of a frame's zoom bar, which every tab names after its prefix.
+export function zoomIds(prefix) {
+  const id = (name) => `${prefix}Zoom${name}`;
+  return { in: id('In'), out: id('Out'), fit: id('Fit'), label: id('Label'), bar: id('Bar') };
+}
+
+// A chosen file goes straight to the frame; the chooser is emptied so that the
+// same file can be chosen again.
+export function bindFileChooser(input, sampler, onError) {
+  input.addEventListener('change', () => {
+    const file = input.files?.[0];
+    input.value = '';
+    if (file) sampler.loadFile(file, onError);
+  });
 }
 
 export function createImageSampler(options) {

@@ -1,14 +1,5 @@
 'use strict';
 
-export const wbSampler = null;
-
-export function setupWbTab() {}
-export function applyCameraUI() {}
-export function applyWbTargetUI() {}
-export function renderWbPrimary() {}
-export function startPick() {}
-export function armConfirm() {}
-
-export const NO_KELVIN_TAG = '[no-kelvin] ';
-export function setWbCamModel() {}
-export function defaultTargetToCameraIfUnchosen() {}
+export { applyCameraUI, armConfirm, handleWBSample, renderWbPrimary, startPick, setupWbTab, wbSampler } from './tab.js';
+export { applyWbTargetUI } from './target-ui.js';
+export { flagWbWarn } from './render.js';

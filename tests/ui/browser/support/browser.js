@@ -5,6 +5,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const esbuild = require('esbuild');
 const { chromium } = require('playwright-core');
+const { installImageTools } = require('./images.js');
 const { installMockShell } = require('./mock-shell.js');
 const { startServer, UI_ROOT } = require('./server.js');
 
@@ -45,54 +46,53 @@ function ensureRendererBuilt() {
 const FEATURES = ['camera', 'exposure', 'guide', 'intake', 'log', 'shoot', 'wb', 'wizard'];
 const FEATURE_ENTRY = /[/\\]ui[/\\]src[/\\](\w+)[/\\]index\.js$/;
 
-// Every import of a feature folder's entry resolves to its recording fake, so the
-// shell is tested alone and sees exactly the calls it makes.
-const fakeFeatures = {
-  name: 'fake-features',
-  setup(build) {
-    build.onResolve({ filter: /\/index\.js$/ }, ({ path: request, resolveDir }) => {
-      const match = FEATURE_ENTRY.exec(path.resolve(resolveDir, request));
-      if (!match || !FEATURES.includes(match[1])) return undefined;
-      return { path: path.join(__dirname, 'fakes', `${match[1]}.js`) };
-    });
-  },
-};
+// Every import of a faked feature folder's entry resolves to its fake, so the
+// shell is tested alone, without any registry in the product.
+function fakeFeatures(fakes) {
+  return {
+    name: 'fake-features',
+    setup(build) {
+      build.onResolve({ filter: /\/index\.js$/ }, ({ path: request, resolveDir }) => {
+        const match = FEATURE_ENTRY.exec(path.resolve(resolveDir, request));
+        if (!match || !Object.hasOwn(fakes, match[1])) return undefined;
+        return { path: fakes[match[1]] };
+      });
+    },
+  };
+}
 
-// The page shell with recording stand-ins for the features.
-async function instrumentedRenderer() {
+async function bundle(entry, fakes) {
   const result = await esbuild.build({
-    entryPoints: [path.join(__dirname, 'instrumented-entry.js')],
+    entryPoints: [entry],
     bundle: true,
     format: 'iife',
     write: false,
     logLevel: 'warning',
-    plugins: [fakeFeatures],
+    plugins: [fakeFeatures(fakes)],
   });
   return result.outputFiles[0].text;
 }
 
-// The fake camera body as one script the page runs before its own.
-async function fakeBodyScript() {
-  const result = await esbuild.build({
-    entryPoints: [path.join(__dirname, 'fake-body', 'install.js')],
-    bundle: true,
-    format: 'iife',
-    write: false,
-    logLevel: 'warning',
-  });
-  return result.outputFiles[0].text;
+// instrumented: the shell alone, every feature a recording fake.
+// handles: the whole page, with handles on its frames and base for the tests.
+async function rendererOverride({ instrumented, handles }) {
+  if (instrumented) {
+    const recording = Object.fromEntries(FEATURES.map((name) => [name, path.join(__dirname, 'fakes', `${name}.js`)]));
+    return { '/renderer.js': await bundle(path.join(__dirname, 'instrumented-entry.js'), recording) };
+  }
+  if (handles) return { '/renderer.js': await bundle(path.join(__dirname, 'feature-entry.js'), {}) };
+  return {};
 }
 
-// instrumented: serve the shell with fake later concerns instead of the shipped bundle.
-async function startHarness({ instrumented = false } = {}) {
+async function startHarness({ instrumented = false, handles = false } = {}) {
   ensureRendererBuilt();
-  const overrides = instrumented ? { '/renderer.js': await instrumentedRenderer() } : {};
+  const overrides = await rendererOverride({ instrumented, handles });
   const server = await startServer(overrides);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   return {
     server,
     browser,
-    bodyScript: await fakeBodyScript(),
+    bodyScript: await bundle(path.join(__dirname, 'fake-body', 'install.js'), {}),
     async close() {
       await browser.close();
       await server.close();
@@ -101,21 +101,24 @@ async function startHarness({ instrumented = false } = {}) {
 }
 
 // A fresh context per page: its own storage, its own mocked shell.
+// clock: the options of a Playwright clock installed before the page loads, and
+// pauseAt, a time to pause it at before the page's scripts run.
 // body: settings of a fake camera body (see fake-body/body.js) that answers the
-// camera commands. clock: install Playwright's clock, paused, before the page loads.
-// initScript: runs before the page's scripts, after the body is in place.
+// camera commands. initScript: runs before the page's scripts, after the body.
 async function openPage(harness, options = {}) {
-  const { replies = {}, appVersion, contextOptions = {}, storage, path: pagePath = '/index.html' } = options;
+  const { replies = {}, appVersion, contextOptions = {}, storage, clock, path: pagePath = '/index.html' } = options;
   const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
   const page = await context.newPage();
+  if (clock) {
+    const { pauseAt, ...install } = clock;
+    await page.clock.install(install);
+    if (pauseAt !== undefined) await page.clock.pauseAt(pauseAt);
+  }
+  await page.addInitScript(installImageTools);
   const defaults = { ...DEFAULT_REPLIES };
   if (options.body) delete defaults.camera_status;
   const config = { replies: { ...defaults, ...replies } };
   if (Object.hasOwn(options, 'appVersion')) config.appVersion = appVersion;
-  if (options.clock) {
-    await page.clock.install({ time: 0 });
-    await page.clock.pauseAt(3600000);
-  }
   await page.addInitScript(installMockShell, config);
   if (options.body) {
     await page.addInitScript((body) => {

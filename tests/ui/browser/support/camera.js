@@ -4,6 +4,9 @@
 const { after, before } = require('node:test');
 const { openPage, startHarness } = require('./browser.js');
 
+// Paused before the page's scripts run, so every timer waits for the test.
+const CLOCK = { time: 0, pauseAt: 3_600_000 };
+
 // One browser for the file's tests; the returned holder fills in before they run.
 function useHarness() {
   const holder = {};
@@ -17,7 +20,7 @@ function useHarness() {
 }
 
 async function openWithBody(holder, t, body = {}, options = {}) {
-  const { page, context, pageErrors } = await openPage(holder.harness, { body, clock: true, ...options });
+  const { page, context, pageErrors } = await openPage(holder.harness, { body, clock: CLOCK, ...options });
   t.after(() => context.close());
   await settle(page);
   return { page, pageErrors };
