@@ -2,20 +2,15 @@
 
 // The fake body behind the mocked page API answers as the camera thread does;
 // the camera tests lean on it, so its replies are pinned here.
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, startHarness } = require('./support/browser.js');
+const { openPage } = require('./support/browser.js');
+const { useHarness } = require('./support/camera.js');
 
-let harness;
-before(async () => {
-  harness = await startHarness();
-});
-after(async () => {
-  await harness?.close();
-});
+const holder = useHarness();
 
 async function open(t, body = {}) {
-  const { page, context } = await openPage(harness, { body, clock: true });
+  const { page, context } = await openPage(holder.harness, { body, clock: { time: 0, pauseAt: 3_600_000 } });
   t.after(() => context.close());
   return page;
 }

@@ -9,3 +9,9 @@ export function setupGuide() {}
 export function syncGuideOptions() {}
 export function renderGuideReady() {}
 export function stopGuide() {}
+export function guideMode() {
+  return 'flash';
+}
+export function holdArea() {
+  return false;
+}

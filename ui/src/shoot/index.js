@@ -43,3 +43,4 @@ export function setupShooting() {}
 export function renderAppliedNote() {}
 export function updateApplyRow() {}
 export function setBaselineNote() {}
+export function dropStaleBase() {}

@@ -73,18 +73,6 @@ async function bundle(entry, fakes) {
   return result.outputFiles[0].text;
 }
 
-// The fake camera body as one script the page runs before its own.
-async function fakeBodyScript() {
-  const result = await esbuild.build({
-    entryPoints: [path.join(__dirname, 'fake-body', 'install.js')],
-    bundle: true,
-    format: 'iife',
-    write: false,
-    logLevel: 'warning',
-  });
-  return result.outputFiles[0].text;
-}
-
 // instrumented: the shell alone, every feature a recording fake.
 // handles: the whole page, with handles on its frames and base for the tests.
 async function rendererOverride({ instrumented, handles }) {
@@ -104,7 +92,7 @@ async function startHarness({ instrumented = false, handles = false } = {}) {
   return {
     server,
     browser,
-    bodyScript: await fakeBodyScript(),
+    bodyScript: await bundle(path.join(__dirname, 'fake-body', 'install.js'), {}),
     async close() {
       await browser.close();
       await server.close();
@@ -113,18 +101,18 @@ async function startHarness({ instrumented = false, handles = false } = {}) {
 }
 
 // A fresh context per page: its own storage, its own mocked shell.
+// clock: the options of a Playwright clock installed before the page loads, and
+// pauseAt, a time to pause it at before the page's scripts run.
 // body: settings of a fake camera body (see fake-body/body.js) that answers the
-// camera commands. clock: the options of a Playwright clock installed before the
-// page loads, or true for one paused at 1 s.
+// camera commands. initScript: runs before the page's scripts, after the body.
 async function openPage(harness, options = {}) {
   const { replies = {}, appVersion, contextOptions = {}, storage, clock, path: pagePath = '/index.html' } = options;
   const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
   const page = await context.newPage();
-  if (clock === true) {
-    await page.clock.install({ time: 0 });
-    await page.clock.pauseAt(1000);
-  } else if (clock) {
-    await page.clock.install(clock);
+  if (clock) {
+    const { pauseAt, ...install } = clock;
+    await page.clock.install(install);
+    if (pauseAt !== undefined) await page.clock.pauseAt(pauseAt);
   }
   await page.addInitScript(installImageTools);
   const defaults = { ...DEFAULT_REPLIES };
@@ -138,6 +126,7 @@ async function openPage(harness, options = {}) {
     }, options.body);
     await page.addInitScript({ content: harness.bodyScript });
   }
+  if (options.initScript) await page.addInitScript(options.initScript);
   if (storage) {
     await page.addInitScript((entries) => {
       if (sessionStorage.getItem('__seeded')) return;
