@@ -75,7 +75,10 @@ async function bundle(entry, fakes) {
 
 // instrumented: the shell alone, every feature a recording fake.
 // handles: the whole page, with handles on its frames and base for the tests.
-async function rendererOverride({ instrumented, handles }) {
+// renderer: { entry, fakes }, the page built from another entry with some
+// feature folders replaced.
+async function rendererOverride({ instrumented, handles, renderer }) {
+  if (renderer) return { '/renderer.js': await bundle(renderer.entry, renderer.fakes ?? {}) };
   if (instrumented) {
     const recording = Object.fromEntries(FEATURES.map((name) => [name, path.join(__dirname, 'fakes', `${name}.js`)]));
     return { '/renderer.js': await bundle(path.join(__dirname, 'instrumented-entry.js'), recording) };
@@ -84,9 +87,9 @@ async function rendererOverride({ instrumented, handles }) {
   return {};
 }
 
-async function startHarness({ instrumented = false, handles = false } = {}) {
+async function startHarness({ instrumented = false, handles = false, renderer = null } = {}) {
   ensureRendererBuilt();
-  const overrides = await rendererOverride({ instrumented, handles });
+  const overrides = await rendererOverride({ instrumented, handles, renderer });
   const server = await startServer(overrides);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   return {
@@ -152,4 +155,4 @@ function startUpTime(page) {
   return page.evaluate(() => window.__shellCalls.find((c) => c.name === 'screen_permission').at);
 }
 
-module.exports = { startHarness, openPage, waitForStartUp, startUpTime };
+module.exports = { bundle, startHarness, openPage, waitForStartUp, startUpTime };
