@@ -9,3 +9,4 @@ export function calibCaptureArmed() {
 export function captureCalibrationSample() {}
 export function resetWizard() {}
 export function renderCalibHow() {}
+export async function applyCalibShift() {}
