@@ -13,7 +13,7 @@ import { rememberNoKelvin } from '../wb/profile.js';
 import { applyWbTargetUI } from '../wb/target-ui.js';
 import { renderWbTrail, resetWbTrail } from '../wb/trail.js';
 import { wbRetestPending } from '../wb/tab.js';
-import { applyCalibShift, calibCaptureArmed } from '../wizard/index.js';
+import { applyCalibShift, calib, calibCaptureArmed, cameraDials } from '../wizard/index.js';
 import { setBaselineNote, setWbBase } from './base.js';
 import { captureFrame } from './capture.js';
 import { establishStartingPoint } from './starting-point.js';
@@ -37,8 +37,11 @@ async function freshStart() {
 // Prepares the body for a white-balance frame; false when nothing may be shot.
 async function prepareWbShot(calibFrame) {
   try {
-    if (calibFrame) await applyCalibShift();
-    else if (state.wbMode !== 'confirm') await freshStart();
+    if (!calibFrame) {
+      if (state.wbMode !== 'confirm') await freshStart();
+    } else if (cameraDials(calib.step)) {
+      await applyCalibShift();
+    }
     return true;
   } catch (err) {
     camError((calibFrame ? CALIB_SHIFT_FAILED : UNKNOWN_BASE) + errorText(err));
@@ -80,7 +83,8 @@ async function photoMeasurable() {
 }
 
 async function shootFor(tab) {
-  if (wbRetestPending()) armConfirm();
+  // A calibration frame goes to the wizard even while a retest is pending.
+  if (!calibCaptureArmed() && wbRetestPending()) armConfirm();
   const seconds = clampDelay(byId('camDelay').value);
   const calibFrame = tab === 'wb' && calibCaptureArmed();
   if (tab === 'wb' && !(await prepareWbShot(calibFrame))) return;
