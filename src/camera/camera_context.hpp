@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/camera_folders.hpp"
 #include "camera/clock.hpp"
 #include "camera/sdk.hpp"
 #include "camera/stores.hpp"
@@ -11,6 +12,7 @@ struct CameraContext {
   CameraSdk& sdk;
   Clock& clock;
   CameraStores& stores;
+  const CameraFolders& folders;
 };
 
 }  // namespace kestrane::camera

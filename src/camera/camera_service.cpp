@@ -9,9 +9,9 @@
 namespace kestrane::camera {
 
 CameraService::CameraService(std::shared_ptr<CameraSdk> sdk, std::shared_ptr<Clock> clock,
-                             std::unique_ptr<IsoRecovery> iso_recovery)
-    : core_(std::make_shared<CameraCore>(std::move(sdk), std::move(clock),
-                                         std::move(iso_recovery))) {}
+                             CameraFolders folders, std::unique_ptr<IsoRecovery> iso_recovery)
+    : core_(std::make_shared<CameraCore>(std::move(sdk), std::move(clock), std::move(iso_recovery),
+                                         std::move(folders))) {}
 
 // Closing the sending end lets the thread finish the queued requests and end;
 // it is not waited for, as a shot may still be counting down.
@@ -34,6 +34,63 @@ CameraStatus CameraService::status() {
       [](ReplySender<CameraStatus> reply) { return request::Status{std::move(reply)}; },
       deadline::status);
   return reply ? std::move(*reply) : not_responding_status();
+}
+
+Result<ExposureOptions> CameraService::exposure_options() {
+  return ask_result<ExposureOptions>(
+      [](ReplySender<Result<ExposureOptions>> reply) {
+        return request::GetExposureOptions{std::move(reply)};
+      },
+      deadline::exposure_options);
+}
+
+Result<ExposureOptions> CameraService::set_exposure(std::string setting, std::uint32_t value) {
+  return ask_result<ExposureOptions>(
+      [&](ReplySender<Result<ExposureOptions>> reply) {
+        return request::SetExposure{std::move(setting), value, std::move(reply)};
+      },
+      deadline::set_exposure);
+}
+
+Done CameraService::apply_white_balance(std::uint32_t kelvin, std::int32_t shift_gm,
+                                        std::int32_t shift_ab) {
+  return ask_result<void>(
+      [&](ReplySender<Done> reply) {
+        return request::ApplyWhiteBalance{kelvin, shift_gm, shift_ab, std::move(reply)};
+      },
+      deadline::apply_white_balance);
+}
+
+Done CameraService::apply_wb_shift(std::int32_t shift_gm, std::int32_t shift_ab) {
+  return ask_result<void>(
+      [&](ReplySender<Done> reply) {
+        return request::ApplyWbShift{shift_gm, shift_ab, std::move(reply)};
+      },
+      deadline::apply_wb_shift);
+}
+
+Result<std::string> CameraService::set_wb_preset(std::string preset) {
+  return ask_result<std::string>(
+      [&](ReplySender<Result<std::string>> reply) {
+        return request::SetWbPreset{std::move(preset), std::move(reply)};
+      },
+      deadline::set_wb_preset);
+}
+
+Result<std::string> CameraService::white_balance_mode() {
+  return ask_result<std::string>(
+      [](ReplySender<Result<std::string>> reply) {
+        return request::GetWhiteBalanceMode{std::move(reply)};
+      },
+      deadline::white_balance_mode);
+}
+
+Result<WhiteBalanceState> CameraService::white_balance_state() {
+  return ask_result<WhiteBalanceState>(
+      [](ReplySender<Result<WhiteBalanceState>> reply) {
+        return request::GetWhiteBalanceState{std::move(reply)};
+      },
+      deadline::white_balance_state);
 }
 
 Result<CameraRequestSender*> CameraService::started_sender() {

@@ -21,6 +21,7 @@ inline constexpr const char* not_responding_text = "The camera thread is not res
 class CameraService {
  public:
   CameraService(std::shared_ptr<CameraSdk> sdk, std::shared_ptr<Clock> clock,
+                CameraFolders folders = {},
                 std::unique_ptr<IsoRecovery> iso_recovery = std::make_unique<NoIsoRecovery>());
   ~CameraService();
   CameraService(const CameraService&) = delete;
@@ -31,6 +32,14 @@ class CameraService {
   // Never fails: a camera thread that cannot be reached or does not answer
   // within 5 s gives the not-responding status.
   CameraStatus status();
+
+  Result<ExposureOptions> exposure_options();
+  Result<ExposureOptions> set_exposure(std::string setting, std::uint32_t value);
+  Done apply_white_balance(std::uint32_t kelvin, std::int32_t shift_gm, std::int32_t shift_ab);
+  Done apply_wb_shift(std::int32_t shift_gm, std::int32_t shift_ab);
+  Result<std::string> set_wb_preset(std::string preset);
+  Result<std::string> white_balance_mode();
+  Result<WhiteBalanceState> white_balance_state();
 
   // Sends the request `make(reply sender)` builds and waits up to `wait` (no
   // deadline without one). Fails with the transport's text: the thread could

@@ -1,5 +1,6 @@
 #include "camera/property_ops.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -59,6 +60,17 @@ std::uint32_t read_u32_property(CameraSdk& sdk, RawRef camera, PropertyId id) {
   std::uint32_t value = 0;
   std::memcpy(&value, buffer.data(), sizeof value);
   return value;
+}
+
+std::vector<std::uint32_t> read_property_choices(CameraSdk& sdk, RawRef camera, PropertyId id) {
+  PropertyDesc desc;
+  if (sdk.EdsGetPropertyDesc(camera, id, desc) != sdk_code::ok || desc.num_elements < 1) return {};
+  const auto count =
+      std::min<std::size_t>(static_cast<std::size_t>(desc.num_elements), desc.values.size());
+  std::vector<std::uint32_t> choices(count);
+  std::transform(desc.values.begin(), desc.values.begin() + count, choices.begin(),
+                 [](std::int32_t value) { return static_cast<std::uint32_t>(value); });
+  return choices;
 }
 
 std::string read_product_name(CameraSdk& sdk, RawRef camera) {

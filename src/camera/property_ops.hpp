@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "camera/camera_context.hpp"
 
@@ -28,6 +29,10 @@ ConfirmOutcome set_and_confirm_property(CameraContext& context, RawRef camera, P
 
 // A failed read counts as 0.
 std::uint32_t read_u32_property(CameraSdk& sdk, RawRef camera, PropertyId id);
+
+// The values the body's description of `id` lists, in its order: the first
+// min(count, 128), none when the description cannot be read.
+std::vector<std::uint32_t> read_property_choices(CameraSdk& sdk, RawRef camera, PropertyId id);
 
 // The body's product name, or "Canon camera" when it has none worth showing.
 std::string read_product_name(CameraSdk& sdk, RawRef camera);

@@ -1,6 +1,8 @@
 #include "camera/request_handler.hpp"
 
+#include "camera/exposure.hpp"
 #include "camera/session_requests.hpp"
+#include "camera/white_balance.hpp"
 
 namespace kestrane::camera {
 
@@ -19,6 +21,35 @@ struct Handler {
   }
 
   void operator()(request::Status& request) const { request.reply.send(camera_status(thread)); }
+
+  void operator()(request::GetExposureOptions& request) const {
+    request.reply.send(get_exposure_options(thread));
+  }
+
+  void operator()(request::SetExposure& request) const {
+    request.reply.send(set_exposure(thread, request.setting, request.value));
+  }
+
+  void operator()(request::ApplyWhiteBalance& request) const {
+    request.reply.send(
+        apply_white_balance(thread, request.kelvin, request.shift_gm, request.shift_ab));
+  }
+
+  void operator()(request::ApplyWbShift& request) const {
+    request.reply.send(apply_wb_shift(thread, request.shift_gm, request.shift_ab));
+  }
+
+  void operator()(request::SetWbPreset& request) const {
+    request.reply.send(set_wb_preset(thread, request.preset));
+  }
+
+  void operator()(request::GetWhiteBalanceMode& request) const {
+    request.reply.send(white_balance_mode(thread));
+  }
+
+  void operator()(request::GetWhiteBalanceState& request) const {
+    request.reply.send(white_balance_state(thread));
+  }
 
   // Exposure, white balance, live view and the shot have no handlers in this
   // build yet; they still get their one reply.

@@ -41,7 +41,8 @@ void between_requests(CameraThreadState& thread) {
 
 void run_camera_worker(CameraCore& core, RequestReceiver receiver) {
   TransferQueueDrain drain{core.stores.transfer_queue};
-  CameraThreadState thread{{*core.sdk, *core.clock, core.stores}, *core.iso_recovery, {}, {}};
+  CameraThreadState thread{
+      {*core.sdk, *core.clock, core.stores, core.folders}, *core.iso_recovery, {}, {}};
   if (const SdkError code = core.sdk->EdsInitializeSDK(); code != sdk_code::ok) {
     thread.sdk_start_error =
         sdk_error_message(core.stores.camera_lost, code, "Starting the Canon SDK");

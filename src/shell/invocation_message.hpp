@@ -1,6 +1,6 @@
 #pragma once
 
-#include <expected>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,8 +18,12 @@ struct InvocationMessage {
 // and every later walk over the value (writing it out again) recurses.
 inline constexpr int kMaxArgumentDepth = 128;
 
-// Reads what the page API posts: {"name": text, "args": value}. Missing args
-// read as an empty object, as `shell.invoke(name)` means.
+// Far above anything a page sends; a message this large is refused unread.
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
+
+// Reads what the page API posts: {"name": text, "args": value}, in time linear in
+// its length. Missing args read as an empty object, as `shell.invoke(name)` means.
+// A failure names the command whenever the name was read before the fault.
 Result<InvocationMessage> parse_invocation_message(std::string_view text);
 
 // The JSON text the page API turns back into a resolved or rejected promise.

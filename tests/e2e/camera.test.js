@@ -37,3 +37,37 @@ test('many commands at once each get their reply', async () => {
   assert.equal(replies.length, 40);
   assert.ok(replies.every((r) => r === 'ok'), JSON.stringify(replies));
 });
+
+test('exposure options carry the labels and a change reads back', async () => {
+  assert.equal(await session.replyText('camera_connect').then((t) => JSON.parse(t).connected), true);
+  const options = JSON.parse(await session.replyText('camera_exposure_options'));
+  assert.deepEqual(Object.keys(options), ['iso', 'isoCurrent', 'aperture', 'apertureCurrent', 'shutter',
+    'shutterCurrent', 'compensation', 'compensationCurrent', 'shootingMode']);
+  assert.deepEqual(options.iso.slice(0, 3), [
+    { value: 0, label: 'Auto' }, { value: 72, label: 'ISO 100' }, { value: 75, label: 'ISO 125' }]);
+  assert.equal(options.isoCurrent, 72);
+  assert.deepEqual(options.aperture.find((c) => c.value === options.apertureCurrent), { value: 48, label: 'f/5.6' });
+  assert.deepEqual(options.shutter.find((c) => c.value === options.shutterCurrent), { value: 112, label: '1/125' });
+  assert.equal(options.shootingMode, 'Manual');
+
+  const changed = JSON.parse(await session.replyText('camera_set_exposure', { setting: 'aperture', value: 56 }));
+  assert.equal(changed.apertureCurrent, 56);
+  assert.equal(JSON.parse(await session.replyText('camera_exposure_options')).apertureCurrent, 56);
+  assert.equal(await session.replyText('camera_set_exposure', { setting: 'ISO', value: 72 }),
+    "!Unknown exposure setting 'ISO'.");
+  assert.match(await session.replyText('camera_set_exposure', { setting: 'iso' }), /^!invalid args `value`/);
+});
+
+test('white balance applied on the body reads back in its state', async () => {
+  await session.replyText('camera_connect');
+  assert.equal(await session.replyText('camera_apply_white_balance', { kelvin: 5600, shiftGm: -1, shiftAb: 2 }), 'null');
+  assert.equal(await session.replyText('camera_white_balance_state'),
+    '{"mode":"Colour temperature","modeCode":9,"kelvin":5600,"nominalKelvin":null,"shiftGm":-1,"shiftAb":2}');
+  assert.equal(await session.replyText('camera_apply_wb_shift', { shiftGm: 3, shiftAb: 0 }), 'null');
+  assert.equal(await session.replyText('camera_set_wb_preset', { preset: 'cloudy' }), '"Cloudy"');
+  assert.equal(await session.replyText('camera_white_balance_mode'), '"Cloudy"');
+  assert.equal(await session.replyText('camera_white_balance_state'),
+    '{"mode":"Cloudy","modeCode":2,"kelvin":null,"nominalKelvin":6000,"shiftGm":3,"shiftAb":0}');
+  assert.equal(await session.replyText('camera_set_wb_preset', { preset: 'Cloudy' }),
+    "!Unknown white balance preset 'Cloudy'.");
+});

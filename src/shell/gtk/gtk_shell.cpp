@@ -7,6 +7,7 @@
 #include "common/result.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/invocation_message.hpp"
 #include "shell/page_api.hpp"
@@ -188,23 +189,29 @@ void GtkShell::save_window_state() const {
 
 void GtkShell::on_invoke(const std::string& label, JSCValue* message,
                          WebKitScriptMessageReply* reply) {
+  // The message's value and its context are WebKit's: only their text is kept,
+  // read here while WebKit holds them; the reply is made in a context of our own.
   GCharPtr text(jsc_value_to_string(message));
-  auto parsed = parse_invocation_message(text ? text.get() : "");
-  auto context = std::shared_ptr<JSCContext>(
-      JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), g_object_unref);
-  auto owned_reply = std::shared_ptr<WebKitScriptMessageReply>(
-      webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
-  auto answer = [context, owned_reply](CommandResult result) {
-    post_to_main([context, owned_reply, envelope = reply_envelope(result)] {
-      GObjectPtr<JSCValue> value(jsc_value_new_string(context.get(), envelope.c_str()));
-      webkit_script_message_reply_return_value(owned_reply.get(), value.get());
-    });
-  };
+  auto pending = std::make_shared<PendingReply>(reply, reply_context());
+  reader_.read(text ? text.get() : "",
+               [this, label, pending](Result<InvocationMessage> parsed) mutable {
+                 dispatch(label, std::move(parsed), std::move(pending));
+               });
+}
+
+void GtkShell::dispatch(const std::string& label, Result<InvocationMessage> parsed,
+                        std::shared_ptr<PendingReply> pending) {
+  auto answer = [pending](CommandResult result) { pending->answer(reply_envelope(result)); };
   if (!parsed) return answer(std::unexpected(parsed.error()));
   const std::string name = parsed->name;
   if (!config_.commands({name, std::move(parsed->args), label, answer})) {
     answer(std::unexpected(command_not_found(name)));
   }
+}
+
+JSCContext* GtkShell::reply_context() {
+  if (!reply_context_) reply_context_.reset(jsc_context_new());
+  return reply_context_.get();
 }
 
 void GtkShell::on_drag(const std::string& label) {

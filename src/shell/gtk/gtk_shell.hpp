@@ -10,7 +10,11 @@
 #include <string>
 
 #include "common/result.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/message_reader.hpp"
+#include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/window_geometry_tracker.hpp"
+#include "shell/invocation_message.hpp"
 #include "shell/shell.hpp"
 #include "shell/shell_config.hpp"
 
@@ -45,6 +49,9 @@ class GtkShell final : public Shell {
   void forget_window(const std::string& label);
   void carry_out(const std::string& label, const WindowRequest& request);
   void on_invoke(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply);
+  void dispatch(const std::string& label, Result<InvocationMessage> parsed,
+                std::shared_ptr<PendingReply> pending);
+  JSCContext* reply_context();
   void on_drag(const std::string& label);
   void answer_scheme(const std::string& scheme, WebKitURISchemeRequest* request);
 
@@ -59,6 +66,8 @@ class GtkShell final : public Shell {
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, Window> windows_;
   std::unique_ptr<WindowGeometryTracker> geometry_tracker_;
+  GObjectPtr<JSCContext> reply_context_;
+  MessageReader reader_;
 
   std::mutex labels_mutex_;
   std::set<std::string> labels_;

@@ -8,7 +8,7 @@
 
 namespace kestrane::camera::testing {
 
-FakeBody named_body(std::string name_bytes) { return FakeBody{std::move(name_bytes), {}}; }
+FakeBody named_body(std::string name_bytes) { return FakeBody{std::move(name_bytes), {}, {}, {}}; }
 
 void FakeSdk::add_body(FakeBody body) {
   std::lock_guard lock(mutex_);
@@ -44,7 +44,22 @@ void FakeSdk::queue_state_event(std::uint32_t event) {
 
 void FakeSdk::queue_object_event(std::uint32_t event) {
   std::lock_guard lock(mutex_);
-  object_events_.push_back(event);
+  object_events_.emplace_back(event, FakeItem{});
+}
+
+void FakeSdk::queue_transfer(FakeItem item) {
+  std::lock_guard lock(mutex_);
+  object_events_.emplace_back(object_event_transfer_request, std::move(item));
+}
+
+void FakeSdk::on_shutter(std::vector<FakeItem> items) {
+  std::lock_guard lock(mutex_);
+  shot_files_ = std::move(items);
+}
+
+void FakeSdk::set_live_frame(std::vector<std::byte> frame) {
+  std::lock_guard lock(mutex_);
+  live_frame_ = std::move(frame);
 }
 
 void FakeSdk::hold(std::string call) {
@@ -89,6 +104,11 @@ std::optional<std::uint32_t> FakeSdk::value(std::size_t body, PropertyId propert
   const auto found = values.find(property);
   if (found == values.end()) return std::nullopt;
   return found->second;
+}
+
+std::array<std::int32_t, 2> FakeSdk::wb_shift(std::size_t body) const {
+  std::lock_guard lock(mutex_);
+  return bodies_.at(body).wb_shift;
 }
 
 int FakeSdk::live_refs() const {
@@ -143,8 +163,13 @@ SdkError FakeSdk::finish(SdkError result) {
 
 RawRef FakeSdk::mint(Kind kind, std::size_t body) {
   const auto ref = static_cast<RawRef>(++last_ref_);
-  refs_.emplace(ref, RefInfo{kind, body, std::this_thread::get_id()});
+  refs_.emplace(ref, RefInfo{kind, body, std::this_thread::get_id(), {}, {}, RawRef::null});
   return ref;
+}
+
+FakeSdk::RefInfo* FakeSdk::find(RawRef ref, Kind kind) {
+  const auto found = refs_.find(ref);
+  return found != refs_.end() && found->second.kind == kind ? &found->second : nullptr;
 }
 
 const FakeSdk::RefInfo* FakeSdk::find(RawRef ref, Kind kind) const {
@@ -168,6 +193,19 @@ std::uint32_t FakeSdk::visible_value(FakeBody& body, std::size_t index, Property
     }
   }
   return body.values[id];
+}
+
+std::array<std::int32_t, 2> FakeSdk::visible_shift(FakeBody& body, std::size_t index) {
+  const auto pending = pending_shifts_.find(index);
+  if (pending != pending_shifts_.end() && pending->second.reads_left) {
+    if (*pending->second.reads_left == 0) {
+      body.wb_shift = pending->second.value;
+      pending_shifts_.erase(pending);
+    } else {
+      --*pending->second.reads_left;
+    }
+  }
+  return body.wb_shift;
 }
 
 SdkError FakeSdk::EdsInitializeSDK() {
@@ -230,6 +268,12 @@ SdkError FakeSdk::EdsGetPropertyData(RawRef ref, PropertyId id, std::int32_t,
     return finish(0);
   }
   const std::size_t index = find(ref, Kind::Body)->body;
+  if (id == property::wb_shift) {
+    if (out.size() != sizeof body->wb_shift) return finish(fake_property_unavailable);
+    const auto shift = visible_shift(*body, index);
+    std::memcpy(out.data(), shift.data(), sizeof shift);
+    return finish(0);
+  }
   if (out.size() != 4 || (!body->values.contains(id) && !pending_.contains({index, id}))) {
     return finish(fake_property_unavailable);
   }
@@ -245,6 +289,17 @@ SdkError FakeSdk::EdsSetPropertyData(RawRef ref, PropertyId id, std::int32_t,
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsSetPropertyData", ref, id, written)) return *code;
   FakeBody* body = session_body(ref);
+  if (body && id == property::wb_shift && value.size() == sizeof body->wb_shift) {
+    std::array<std::int32_t, 2> shift{};
+    std::memcpy(shift.data(), value.data(), sizeof shift);
+    const auto delay = write_delays_.find(id);
+    if (delay == write_delays_.end()) {
+      body->wb_shift = shift;
+    } else {
+      pending_shifts_[find(ref, Kind::Body)->body] = PendingShift{shift, delay->second};
+    }
+    return finish(0);
+  }
   if (!body || value.size() != sizeof written) return finish(fake_property_unavailable);
   const auto delay = write_delays_.find(id);
   if (delay == write_delays_.end()) {
@@ -255,16 +310,26 @@ SdkError FakeSdk::EdsSetPropertyData(RawRef ref, PropertyId id, std::int32_t,
   return finish(0);
 }
 
-SdkError FakeSdk::EdsGetPropertyDesc(RawRef ref, PropertyId id, PropertyDesc&) {
+SdkError FakeSdk::EdsGetPropertyDesc(RawRef ref, PropertyId id, PropertyDesc& desc) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsGetPropertyDesc", ref, id)) return *code;
-  return finish(fake_property_unavailable);
+  FakeBody* body = session_body(ref);
+  if (!body || !body->choices.contains(id)) return finish(fake_property_unavailable);
+  const auto& choices = body->choices.at(id);
+  desc = {};
+  desc.num_elements = static_cast<std::int32_t>(choices.size());
+  std::copy_n(choices.begin(), std::min(choices.size(), desc.values.size()), desc.values.begin());
+  return finish(0);
 }
 
 SdkError FakeSdk::EdsSendCommand(RawRef camera, std::uint32_t command, std::int32_t) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsSendCommand", camera, 0, command)) return *code;
-  return finish(session_body(camera) ? 0 : fake_property_unavailable);
+  if (!session_body(camera)) return finish(fake_property_unavailable);
+  for (const FakeItem& item : shot_files_) {
+    object_events_.emplace_back(object_event_transfer_request, item);
+  }
+  return finish(0);
 }
 
 SdkError FakeSdk::EdsSetCapacity(RawRef camera, Capacity) {
@@ -295,8 +360,10 @@ SdkError FakeSdk::EdsGetEvent() {
   finish(0);
   auto states = std::exchange(state_events_, {});
   std::vector<std::pair<std::uint32_t, RawRef>> objects;
-  for (const std::uint32_t event : std::exchange(object_events_, {})) {
-    objects.emplace_back(event, mint(Kind::Item));
+  for (auto& [event, item] : std::exchange(object_events_, {})) {
+    const RawRef ref = mint(Kind::Item);
+    refs_.at(ref).item = std::move(item);
+    objects.emplace_back(event, ref);
   }
   const auto object_handler = object_handler_;
   const auto state_handler = state_handler_;
@@ -317,8 +384,13 @@ SdkError FakeSdk::EdsGetEvent() {
 SdkError FakeSdk::EdsGetDirectoryItemInfo(RawRef item, DirectoryItemInfo& info) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsGetDirectoryItemInfo", item)) return *code;
-  info = {};
-  return finish(find(item, Kind::Item) ? 0 : fake_property_unavailable);
+  const RefInfo* info_of = find(item, Kind::Item);
+  if (!info_of) return finish(fake_property_unavailable);
+  const FakeItem& fake = info_of->item;
+  info.size = fake.size.value_or(fake.data.size());
+  std::copy_n(fake.name.begin(), std::min(fake.name.size(), info.file_name.size()),
+              info.file_name.begin());
+  return finish(0);
 }
 
 SdkError FakeSdk::EdsCreateMemoryStream(std::uint64_t, RawRef& stream) {
@@ -328,10 +400,14 @@ SdkError FakeSdk::EdsCreateMemoryStream(std::uint64_t, RawRef& stream) {
   return finish(0);
 }
 
-SdkError FakeSdk::EdsDownload(RawRef item, std::uint64_t, RawRef) {
+SdkError FakeSdk::EdsDownload(RawRef item, std::uint64_t, RawRef stream) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsDownload", item)) return *code;
-  return finish(fake_property_unavailable);
+  const RefInfo* source = find(item, Kind::Item);
+  RefInfo* target = find(stream, Kind::Stream);
+  if (!source || !target) return finish(fake_property_unavailable);
+  target->data = source->item.data;
+  return finish(0);
 }
 
 SdkError FakeSdk::EdsDownloadComplete(RawRef item) {
@@ -346,29 +422,42 @@ SdkError FakeSdk::EdsDownloadCancel(RawRef item) {
   return finish(find(item, Kind::Item) ? 0 : fake_property_unavailable);
 }
 
-SdkError FakeSdk::EdsGetPointer(RawRef stream, const std::byte*&) {
+SdkError FakeSdk::EdsGetPointer(RawRef stream, const std::byte*& bytes) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsGetPointer", stream)) return *code;
-  return finish(fake_property_unavailable);
+  const RefInfo* info = find(stream, Kind::Stream);
+  if (!info) return finish(fake_property_unavailable);
+  bytes = info->data.empty() ? nullptr : info->data.data();
+  return finish(0);
 }
 
-SdkError FakeSdk::EdsGetLength(RawRef stream, std::uint64_t&) {
+SdkError FakeSdk::EdsGetLength(RawRef stream, std::uint64_t& length) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsGetLength", stream)) return *code;
-  return finish(fake_property_unavailable);
+  const RefInfo* info = find(stream, Kind::Stream);
+  if (!info) return finish(fake_property_unavailable);
+  length = info->data.size();
+  return finish(0);
 }
 
 SdkError FakeSdk::EdsCreateEvfImageRef(RawRef stream, RawRef& image) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsCreateEvfImageRef", stream)) return *code;
+  if (!find(stream, Kind::Stream)) return finish(fake_property_unavailable);
   image = mint(Kind::Image);
+  refs_.at(image).stream = stream;
   return finish(0);
 }
 
-SdkError FakeSdk::EdsDownloadEvfImage(RawRef camera, RawRef) {
+SdkError FakeSdk::EdsDownloadEvfImage(RawRef camera, RawRef image) {
   std::unique_lock lock(mutex_);
   if (auto code = begin(lock, "EdsDownloadEvfImage", camera)) return *code;
-  return finish(fake_property_unavailable);
+  const RefInfo* info = find(image, Kind::Image);
+  RefInfo* stream = info ? find(info->stream, Kind::Stream) : nullptr;
+  if (!session_body(camera) || !stream) return finish(fake_property_unavailable);
+  if (!live_frame_) return finish(0xA102);
+  stream->data = *live_frame_;
+  return finish(0);
 }
 
 SdkError FakeSdk::EdsRelease(RawRef ref) {

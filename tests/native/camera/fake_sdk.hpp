@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -19,6 +20,17 @@ inline constexpr SdkError fake_property_unavailable = 0x50;
 struct FakeBody {
   std::string name_bytes;  // the raw product-name field, NUL-terminated or not
   std::map<PropertyId, std::uint32_t> values;
+  // What the property descriptions list; a list longer than 128 reports its
+  // whole length as the count, as a misbehaving body might.
+  std::map<PropertyId, std::vector<std::int32_t>> choices;
+  std::array<std::int32_t, 2> wb_shift{};  // amber/blue, green/magenta
+};
+
+// A file the body announces for transfer.
+struct FakeItem {
+  std::string name;  // the raw file-name field, NUL-terminated or not
+  std::vector<std::byte> data;
+  std::optional<std::uint64_t> size;  // the size reported; the data's by default
 };
 
 FakeBody named_body(std::string name_bytes);
@@ -50,6 +62,13 @@ class FakeSdk final : public CameraSdk {
   void set_child_count(std::int32_t count);
   void queue_state_event(std::uint32_t event);
   void queue_object_event(std::uint32_t event);
+  // A transfer request for `item`, delivered by the next event pump.
+  void queue_transfer(FakeItem item);
+  // Every shutter release that succeeds announces these files.
+  void on_shutter(std::vector<FakeItem> items);
+  // The JPEG each live-view download delivers; without one the body answers
+  // "not ready" (0xA102).
+  void set_live_frame(std::vector<std::byte> frame);
   // The next call named `call` blocks until release_hold().
   void hold(std::string call);
   bool await_held();
@@ -60,6 +79,7 @@ class FakeSdk final : public CameraSdk {
   std::vector<std::string> call_names() const;
   int count(std::string_view call) const;
   std::optional<std::uint32_t> value(std::size_t body, PropertyId property) const;
+  std::array<std::int32_t, 2> wb_shift(std::size_t body) const;
   int live_refs() const;
   int bad_releases() const;
   int foreign_thread_releases() const;
@@ -99,6 +119,9 @@ class FakeSdk final : public CameraSdk {
     Kind kind;
     std::size_t body = 0;
     std::thread::id owner;
+    FakeItem item;                 // Item
+    std::vector<std::byte> data;   // Stream
+    RawRef stream = RawRef::null;  // Image
   };
   struct Script {
     std::deque<SdkError> codes;
@@ -108,15 +131,21 @@ class FakeSdk final : public CameraSdk {
     std::uint32_t value;
     std::optional<int> reads_left;
   };
+  struct PendingShift {
+    std::array<std::int32_t, 2> value;
+    std::optional<int> reads_left;
+  };
 
   // Records the call and answers its scripted code, if any; holds and throws.
   std::optional<SdkError> begin(std::unique_lock<std::mutex>& lock, std::string name, RawRef ref,
                                 PropertyId property = 0, std::uint32_t value = 0);
   SdkError finish(SdkError result);
   RawRef mint(Kind kind, std::size_t body = 0);
+  RefInfo* find(RawRef ref, Kind kind);
   const RefInfo* find(RawRef ref, Kind kind) const;
   FakeBody* session_body(RawRef ref);
   std::uint32_t visible_value(FakeBody& body, std::size_t index, PropertyId id);
+  std::array<std::int32_t, 2> visible_shift(FakeBody& body, std::size_t index);
 
   mutable std::mutex mutex_;
   std::condition_variable held_signal_;
@@ -130,7 +159,10 @@ class FakeSdk final : public CameraSdk {
   std::map<std::pair<std::size_t, PropertyId>, PendingWrite> pending_;
   std::map<PropertyId, std::optional<int>> write_delays_;
   std::deque<std::uint32_t> state_events_;
-  std::deque<std::uint32_t> object_events_;
+  std::deque<std::pair<std::uint32_t, FakeItem>> object_events_;
+  std::vector<FakeItem> shot_files_;
+  std::optional<std::vector<std::byte>> live_frame_;
+  std::map<std::size_t, PendingShift> pending_shifts_;
   ObjectEventHandler object_handler_;
   StateEventHandler state_handler_;
   std::vector<Call> calls_;

@@ -15,15 +15,16 @@ inline constexpr const char* busy_tail =
 
 // The camera thread's state over a fake SDK, driven from the test's own thread.
 struct ThreadHarness {
-  explicit ThreadHarness(std::string body_name = "Canon EOS R6") {
-    sdk->add_body(named_body(std::move(body_name)));
-  }
+  explicit ThreadHarness(std::string body_name = "Canon EOS R6")
+      : ThreadHarness(named_body(std::move(body_name))) {}
+  explicit ThreadHarness(FakeBody body) { sdk->add_body(std::move(body)); }
 
   std::shared_ptr<FakeSdk> sdk = std::make_shared<FakeSdk>();
   FakeClock clock;
   CameraStores stores;
+  CameraFolders folders;
   NoIsoRecovery no_recovery;
-  CameraThreadState thread{{*sdk, clock, stores}, no_recovery, {}, {}};
+  CameraThreadState thread{{*sdk, clock, stores, folders}, no_recovery, {}, {}};
 
   RawRef body() const { return thread.session->camera_ref.get(); }
 };

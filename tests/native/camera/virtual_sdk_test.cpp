@@ -11,7 +11,7 @@ TEST(VirtualCamera, TheProgramConnectsToTheSimulatedBody) {
   CameraService service(make_virtual_camera_sdk(), std::make_shared<SteadyClock>());
   const auto connected = service.connect();
   ASSERT_TRUE(connected) << connected.error();
-  EXPECT_EQ(connected->model, simulated_body_name);
+  EXPECT_EQ(connected->model, "Canon EOS Simulated");
   EXPECT_TRUE(service.status().connected);
   EXPECT_TRUE(service.disconnect());
   EXPECT_FALSE(service.status().connected);

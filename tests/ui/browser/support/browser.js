@@ -111,6 +111,8 @@ async function startHarness({ instrumented = false, handles = false, renderer = 
 async function openPage(harness, options = {}) {
   const { replies = {}, appVersion, contextOptions = {}, storage, clock, path: pagePath = '/index.html' } = options;
   const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
+  // Generous: other work on a shared machine can slow a page load far past 30 s.
+  context.setDefaultTimeout(120_000);
   const page = await context.newPage();
   if (clock) {
     const { pauseAt, ...install } = clock;

@@ -39,8 +39,10 @@ export const DEFAULT_BODY = {
   wb: { mode: 9, kelvin: 5600, shiftAb: 0, shiftGm: 0 },
   // The modes the body lists as allowed; null when it gives no description.
   wbModes: [0, 1, 2, 3, 4, 5, 6, 8, 9],
-  // A body that records another mode in its photos than the one it reports.
-  shootsMode: null,
+  // What the body records in its photos over what it reports (a 750D records
+  // Custom while it claims colour temperature): any of mode, kelvin, shiftAb,
+  // shiftGm, iso.
+  records: {},
   // 'ok', 'refused' (the restore message), or 'kept' (claims success, ISO stays raised).
   isoRestore: 'ok',
   liveFrame: { width: 96, height: 64, rgb: [120, 120, 120] },
@@ -166,11 +168,12 @@ export function createFakeBody(config = {}) {
     body.shots += 1;
     const filename = `IMG_${String(body.shots).padStart(4, '0')}.JPG`;
     const recorded = {
-      mode: s.shootsMode ?? s.wb.mode,
+      mode: s.wb.mode,
       kelvin: s.wb.kelvin,
       shiftAb: s.wb.shiftAb,
       shiftGm: s.wb.shiftGm,
       iso: isoSpeed(s.exposure.iso.current),
+      ...s.records,
     };
     const bytes = await photoWithExif(body.scene.photo(s), recorded);
     await wait(s.transferMs);

@@ -7,22 +7,35 @@ import { buildExifJpeg, processingInfo, shotInfo } from '../../../unit/fixtures/
 // while, so each picture is made once per page.
 const encoded = new Map();
 
-function paint(ctx, picture) {
-  const { width, height, rgb, card } = picture;
-  ctx.fillStyle = `rgb(${rgb.join(',')})`;
-  ctx.fillRect(0, 0, width, height);
-  if (!card) return;
-  ctx.fillStyle = `rgb(${card.rgb.join(',')})`;
-  ctx.fillRect(card.x * width, card.y * height, card.w * width, card.h * height);
+// Sensor-like grain, so a frame compresses about as a camera's does.
+function addGrain(ctx, width, height, amount) {
+  const image = ctx.getImageData(0, 0, width, height);
+  let seed = 1;
+  for (let i = 0; i < image.data.length; i += 1) {
+    if (i % 4 === 3) continue;
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    image.data[i] += ((seed >>> 16) % (2 * amount + 1)) - amount;
+  }
+  ctx.putImageData(image, 0, 0);
 }
 
+function paint(ctx, picture) {
+  const { width, height, rgb, card, grain } = picture;
+  ctx.fillStyle = `rgb(${rgb.join(',')})`;
+  ctx.fillRect(0, 0, width, height);
+  if (card) {
+    ctx.fillStyle = `rgb(${card.rgb.join(',')})`;
+    ctx.fillRect(card.x * width, card.y * height, card.w * width, card.h * height);
+  }
+  if (grain) addGrain(ctx, width, height, grain);
+}
 export function encodeJpeg(picture) {
   const key = JSON.stringify(picture);
   if (!encoded.has(key)) {
     const canvas = new OffscreenCanvas(picture.width, picture.height);
     paint(canvas.getContext('2d'), picture);
     const bytes = canvas
-      .convertToBlob({ type: 'image/jpeg', quality: 1 })
+      .convertToBlob({ type: 'image/jpeg', quality: picture.quality ?? 1 })
       .then((blob) => blob.arrayBuffer())
       .then((buffer) => new Uint8Array(buffer));
     encoded.set(key, bytes);

@@ -1,0 +1,89 @@
+'use strict';
+// The command bridge under messages far larger than the pages send: the program
+// must answer them, stay responsive while it reads them and keep running.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { openProgram, sleep } = require('./support/webdriver');
+const { makeHome, binary } = require('./support/environment');
+
+let session;
+const env = makeHome('bridge');
+
+before(async () => {
+  session = await openProgram(env.env, binary());
+});
+
+after(() => session?.quit());
+
+// A frozen window thread holds up every WebDriver command, as it holds up the
+// window's own drawing: this is far above a responsive round trip and far below
+// the freezes large messages caused.
+const RESPONSIVE_MS = 1000;
+
+// Makes a call from the page and, while it runs, keeps asking the window for its
+// size; answers the call's outcome and the slowest answer the window gave. Only
+// the window thread answers that question, so the page's own work (building and
+// sending the arguments) does not count.
+const callAndWatch = async (name, argsScript) => {
+  await session.execute(`window.__args = (${argsScript})();`);
+  let settled = false;
+  const call = session.executeAsync(`const done = arguments[0];
+    shell.invoke(${JSON.stringify(name)}, window.__args).then(
+      (ok) => done({ ok }), (error) => done({ error }));
+    window.__args = undefined;`).finally(() => { settled = true; });
+  let slowest = 0;
+  while (!settled) {
+    const started = Date.now();
+    await session.send('GET', '/window/rect');
+    slowest = Math.max(slowest, Date.now() - started);
+    await sleep(10);
+  }
+  return { outcome: await call, slowest };
+};
+
+const manyKeys = `() => {
+  const args = {};
+  for (let i = 0; i < 100000; i += 1) args['key' + i] = i;
+  return args;
+}`;
+
+test('a message of 100,000 keys is answered, again and again, without freezing the window', async () => {
+  for (let round = 0; round < 3; round += 1) {
+    const { outcome, slowest } = await callAndWatch('platform_info', manyKeys);
+    assert.deepEqual(outcome, { ok: { os: 'linux', windowEffect: false, nativeMenu: false } });
+    assert.ok(slowest < RESPONSIVE_MS, `round ${round}: the window froze for ${slowest} ms`);
+  }
+  assert.deepEqual(await session.invoke('platform_info', {}),
+    { ok: { os: 'linux', windowEffect: false, nativeMenu: false } });
+});
+
+test('10 MB of session log rows are written without freezing the window', async () => {
+  const { outcome, slowest } = await callAndWatch('append_session_log', `() => ({
+    filename: 'big.csv', header: 'h', rows: Array.from({ length: 100000 }, (_, i) => String(i).padStart(99, 'x')),
+  })`);
+  const file = path.join(env.home, 'Documents', 'Kestrane', 'big.csv');
+  assert.deepEqual(outcome, { ok: file });
+  assert.ok(slowest < RESPONSIVE_MS, `the window froze for ${slowest} ms`);
+  const text = fs.readFileSync(file, 'utf8');
+  assert.equal(text.length, 2 + 100000 * 100);
+  assert.ok(text.endsWith(`\n${'99999'.padStart(99, 'x')}\n`));
+});
+
+test('messages the bridge cannot read are rejected with a text naming the command', async () => {
+  const surrogate = 'the text is not valid Unicode (a lone UTF-16 surrogate)';
+  assert.equal(await session.replyText('platform_info', { note: 'a\ud800b' }),
+    `!invalid arguments for command platform_info: ${surrogate}`);
+  assert.equal(await session.replyText('append_session_log', { filename: 'a.csv', header: '\udc00', rows: [] }),
+    `!invalid arguments for command append_session_log: ${surrogate}`);
+  const huge = await session.executeAsync(`const done = arguments[0];
+    const args = { filename: 'huge.csv', header: 'h', rows: ['x'.repeat(64 * 1024 * 1024)] };
+    const bytes = JSON.stringify({ name: 'append_session_log', args }).length;
+    shell.invoke('append_session_log', args).then(() => done('resolved'), (e) => done([bytes, e]));`);
+  const [bytes, failure] = huge;
+  assert.ok(bytes > 64 * 1024 * 1024);
+  assert.equal(failure, 'invalid arguments for command append_session_log: ' +
+    `the message is ${bytes} bytes, more than the 67108864 a command takes`);
+  assert.equal(fs.existsSync(path.join(env.home, 'Documents', 'Kestrane', 'huge.csv')), false);
+});
