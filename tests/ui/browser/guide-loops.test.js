@@ -122,17 +122,18 @@ describe('guided loops', { concurrency: 2 }, () => {
     let s = await guideState(page);
     assert.equal(s.title, 'Change exposure');
     assert.match(s.text, /^Exposure \+2\.0 EV\. Proposed: ISO 200 → ISO 800 \(\+2 stops\)\./);
-    // The light keeps fading by as much as each correction makes up.
+    // The light keeps fading by about as much as each correction makes up (the
+    // third is capped at ISO 6400); a fade the card check can still follow.
     for (let i = 0; i < 3; i += 1) {
-      const stops = [2, 2, 2][i];
+      const stops = [2, 2, 0.5][i];
       await body(page, (b, by) => {
         b.sceneModel.ambient.level -= by;
       }, stops);
       await retest(page);
       s = await guideState(page);
-      if (i < 2) assert.equal(s.title, 'Change exposure', `correction ${i + 1}`);
+      if (i < 2) assert.equal(s.title, 'Change exposure', `correction ${i + 1}: ${JSON.stringify(s.rounds)}`);
     }
-    assert.equal(s.title, 'Exposure is not settling');
+    assert.equal(s.title, 'Exposure is not settling', JSON.stringify(s.rounds));
     assert.equal(s.primary, 'Continue to white balance Enter');
     await press(page, 'gPrimary');
     s = await guideState(page);
@@ -181,9 +182,9 @@ describe('guided loops', { concurrency: 2 }, () => {
       const s = await runTo(page);
       assert.equal(s.phase, 'finished', name);
       assert.match(s.summary ?? '', summary, `${name}: ${JSON.stringify(s, null, 1)}`);
-      // The starting point is the first write; every correction adds one.
+      // The body starts on its own 5600 K, which the starting point keeps: every write is a correction.
       const applied = await calls(page, 'camera_apply_white_balance');
-      if (retests !== null) assert.ok(applied.length >= 1 + retests, name);
+      if (retests !== null) assert.ok(applied.length >= retests, name);
       if (name === 'ignores') assert.match(s.rounds.at(-1), /^The photo did not change between/);
       if (name === 'gain 1.0') {
         assert.match(s.summary, /confirmed after \d corrections?\n/);
@@ -195,12 +196,12 @@ describe('guided loops', { concurrency: 2 }, () => {
 
     // Reports Kelvin, shoots its Custom: the first photo is taken again on the shift axis.
     const { page } = await openGuide(holder, t, {
-      body: { shootsMode: 6 },
+      body: { records: { mode: 6 } },
       scene: { flash: { level: ON_LEVEL, ...NEUTRAL }, shootsCustom: true, customKelvin: 5600 },
     });
     await press(page, 'gPrimary');
     const s = await guideState(page);
-    assert.equal((await calls(page, 'camera_trigger')).length, 2);
+    assert.equal((await calls(page, 'camera_trigger')).length, 2, JSON.stringify(s.rounds));
     assert.ok(s.rounds.some((r) => /Taking the photo again\.$/.test(r)));
     assert.equal(await page.evaluate(() => document.getElementById('gNowWb').classList.contains('changed')), true);
   });

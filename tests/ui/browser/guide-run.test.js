@@ -91,7 +91,7 @@ describe('guided run', { concurrency: 4 }, () => {
         'White balance\n5600K · tint 0 — already correct, camera left as it was\nTook\n0 s · 1 shot',
     );
     assert.deepEqual(s.rounds, [
-      'White balance camera set to 5600K, tint 0 (Current camera WB) for this reading.',
+      "White balance starting from the camera's own setting: 5600K, shift 0.",
       'Shot 1 — first look.',
       'Card picked on this photo.',
       'Exposure +0.0 EV against 18% grey card — on target.',
@@ -184,7 +184,8 @@ describe('guided run', { concurrency: 4 }, () => {
     await key('Enter');
     assert.equal((await guideState(page)).title, 'Change white balance');
     await key('Enter');
-    assert.equal((await calls(page, 'camera_apply_white_balance')).length, 2);
+    // The camera was already on its own 5600 K: this is the first write.
+    assert.equal((await calls(page, 'camera_apply_white_balance')).length, 1);
     await key('Escape');
     s = await guideState(page);
     assert.equal(s.phase, 'finished');

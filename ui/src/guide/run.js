@@ -86,7 +86,7 @@ function reportFailure(err, stage) {
   setStep(stage, true);
   if (err instanceof GuideStopped) {
     round('Stopped. The camera keeps whatever was last applied.', 'warn');
-    const base = wbBase();
+    const base = wbBase;
     showSummary('warn', 'Stopped', [
       ['Exposure', exposureSummary()],
       ['White balance', base ? wbSetting(base) : '—'],

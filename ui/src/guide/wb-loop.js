@@ -24,7 +24,7 @@ export const MAX_WB_RETESTS = 3;
 
 function reading(stats) {
   const { r, g, b } = stats;
-  const base = wbBase();
+  const base = wbBase;
   const wb = KS.analyzeWhiteBalance(r, g, b, anchorKelvin(), cameraProfile());
   const rec = composeOntoBase(wb);
   const latest = {
@@ -39,7 +39,7 @@ function reading(stats) {
 // Goes back to an earlier setting that measured clearly better; no extra photo,
 // since every candidate was measured already.
 export async function settleOnBest(best, finalRel) {
-  const base = wbBase();
+  const base = wbBase;
   if (!KSW.wbShouldRevert(best, { rel: finalRel, kelvin: base.kelvin, gm: base.gm })) return null;
   round(`${percent(finalRel)}% here, but ${percent(best.rel)}% measured on ${wbSettingShort(best)} — going back to it.`, 'act');
   checkAbort();

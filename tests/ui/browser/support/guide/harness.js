@@ -1,7 +1,7 @@
 'use strict';
 
-// The guided tests: the whole page with a stand-in for the shooting module,
-// the fake body photographing a scene, and Playwright's clock paused.
+// The guided tests: the whole page, the fake body photographing a scene, the
+// tones recorded instead of played, and Playwright's clock paused.
 const path = require('node:path');
 const { after, before } = require('node:test');
 const { bundle, openPage, startHarness } = require('../browser.js');
@@ -11,11 +11,37 @@ const CLOCK = { time: 0, pauseAt: 3_600_000 };
 // No countdown and no live view: every shot lands as soon as the page asks.
 const QUICK = { 'ks-delay': '0', 'ks-guide-live': '0' };
 
+// Runs before the page: every tone is kept as [frequency, length in ms].
+function recordTones() {
+  window.__beeps = [];
+  window.AudioContext = class {
+    constructor() {
+      this.state = 'running';
+      this.currentTime = 0;
+      this.destination = {};
+    }
+    resume() {
+      return Promise.resolve();
+    }
+    createGain() {
+      return { gain: { setValueAtTime() {}, exponentialRampToValueAtTime() {} }, connect() {} };
+    }
+    createOscillator() {
+      const osc = { type: '', frequency: { value: 0 }, connect() {}, start(t) {
+        osc.at = t;
+      }, stop(t) {
+        window.__beeps.push([osc.frequency.value, Math.round((t - osc.at - 0.02) * 1000)]);
+      } };
+      return osc;
+    }
+  };
+}
+
 function useGuideHarness() {
   const holder = {};
   before(async () => {
     holder.harness = await startHarness({
-      renderer: { entry: path.join(__dirname, 'entry.js'), fakes: { shoot: path.join(__dirname, 'shoot-stand-in.js') } },
+      renderer: { entry: path.join(__dirname, 'entry.js') },
     });
     holder.sceneScript = await bundle(path.join(__dirname, '..', 'fake-body', 'install-scene.js'), {});
   });
@@ -30,20 +56,28 @@ async function openGuide(holder, t, { body = {}, scene = {}, storage = {} } = {}
     body,
     clock: CLOCK,
     storage: { ...QUICK, ...storage },
-    initScript: { content: `window.__fakeSceneConfig = ${JSON.stringify(scene)};\n${holder.sceneScript}` },
+    initScript: {
+      content: `(${recordTones})();\nwindow.__fakeSceneConfig = ${JSON.stringify(scene)};\n${holder.sceneScript}`,
+    },
   });
   t.after(() => context.close());
   await settle(page);
   return { page, pageErrors };
 }
 
-// Runs the page until it waits on the operator (or the run ends).
-async function untilIdle(page, rounds = 40) {
-  for (let i = 0; i < rounds; i += 1) {
-    await settle(page, 2);
-    const idle = await page.evaluate(() => window.__guide.waiter !== null || window.__guide.phase !== 'running');
-    if (idle) return;
-  }
+// Runs the page until it waits on the operator, counts down (the clock is
+// paused), or the run ends. Photos are encoded and decoded in real time.
+async function untilIdle(page) {
+  await settle(page, 2);
+  await page.waitForFunction(
+    () =>
+      window.__guide.waiter !== null ||
+      window.__guide.phase !== 'running' ||
+      document.getElementById('gPrimary').textContent.startsWith('⬤ Shooting in'),
+    null,
+    { timeout: 30_000, polling: 20 },
+  );
+  await settle(page, 2);
 }
 
 function guideState(page) {
@@ -70,7 +104,9 @@ function guideState(page) {
 
 // A click on the photo at fractions of its width and height.
 async function clickPhoto(page, fx, fy) {
-  const box = await page.locator('#gCanvas').boundingBox();
+  const canvas = page.locator('#gCanvas');
+  await canvas.scrollIntoViewIfNeeded();
+  const box = await canvas.boundingBox();
   await page.mouse.click(box.x + fx * box.width, box.y + fy * box.height);
   await settle(page);
 }
