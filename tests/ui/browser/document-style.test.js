@@ -117,7 +117,7 @@ describe('document', { concurrency: 4 }, () => {
     ['#gOptions summary', '⚙ Settings'],
     ['#gStop', '■ Stop'],
     ['#gStepLabel', 'Step 1 of 3'],
-    ['#gTitle', 'Ready'],
+    ['#gTitle', 'Get ready'],
     ['#guideHelp h2', 'Guided setup — what it does'],
     ['#wbHelp h2', 'White balance — the loop'],
     ['#expHelp h2', 'Exposure — set this first'],

@@ -23,12 +23,13 @@ export function cooldownOk() {
   return true;
 }
 
-export function routeImageFile(file, origin) {
-  if (!cooldownOk()) return;
-  const tab = activeTab();
-  if (tab === 'wb') wbSampler.loadFile(file, flagWbWarn, origin);
-  else if (tab === 'exp') expSampler.loadFile(file, flagExpWarn, origin);
-  else gSampler?.loadFile(file, null, origin);
+// tab: where the picture goes, the active tab unless the caller fixed it earlier
+// (a camera shot belongs to the tab it was taken for).
+export function routeImageFile(file, origin, tab = activeTab()) {
+  if (!cooldownOk()) return undefined;
+  if (tab === 'wb') return wbSampler.loadFile(file, flagWbWarn, origin);
+  if (tab === 'exp') return expSampler.loadFile(file, flagExpWarn, origin);
+  return gSampler?.loadFile(file, null, origin);
 }
 
 function isImageFileItem(item) {

@@ -10,7 +10,9 @@ import { bindFileChooser, createImageSampler, KEPT_CAMERA_FRAME, zoomIds } from 
 import { currentRec, setBaselineNote, updateApplyRow, wbBase } from '../shoot/index.js';
 import { state } from '../state.js';
 import { activeTab, setTab } from '../tabs.js';
-import { calibCaptureArmed, captureCalibrationSample, renderCalibHow, resetWizard } from '../wizard/index.js';
+import {
+  applyCalibProfile, calibCaptureArmed, captureCalibrationSample, renderCalibHow, resetWizard,
+} from '../wizard/index.js';
 import { clearWbPasses, evaluateConfirm } from './confirm.js';
 import { camState, cameraProfile, setBrand, storedCalibration, wbSetting } from './profile.js';
 import { flagWbWarn, lastWbSample, renderWB } from './render.js';
@@ -133,6 +135,7 @@ function showCalibrationBadge() {
 export function applyCameraUI() {
   byId('wbCamera').value = camState.key;
   byId('wbCardTitle').textContent = `${cameraProfile().label} Custom WB`;
+  applyCalibProfile();
   renderCalibHow();
   showCalibrationBadge();
   if (lastWbSample) renderWB(lastWbSample);

@@ -1,11 +1,16 @@
 'use strict';
 
-// The tint-step calibration wizard. Until it lands it never waits for a frame.
+// The tint-step calibration wizard on the White Balance tab.
 
-export function setupWizard() {}
-export function calibCaptureArmed() {
-  return false;
+import { bindWizard, renderCalibHow } from './panel.js';
+
+export { applyCalibShift, cameraDials, restoreAfterCalibration } from './camera.js';
+export {
+  applyCalibProfile, armStep, captureCalibrationSample, evaluateCalibration, renderCalibHow, resetWizard,
+} from './panel.js';
+export { calib, calibCaptureArmed, calibShiftFor } from './state.js';
+
+export function setupWizard() {
+  bindWizard();
+  renderCalibHow();
 }
-export function captureCalibrationSample() {}
-export function resetWizard() {}
-export function renderCalibHow() {}

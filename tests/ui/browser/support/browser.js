@@ -76,7 +76,10 @@ async function bundle(entry, fakes) {
 
 // instrumented: the shell alone, every feature a recording fake.
 // handles: the whole page, with handles on its frames and base for the tests.
-async function rendererOverride({ instrumented, handles }) {
+// renderer: { entry, fakes }, the page built from another entry with some
+// feature folders replaced.
+async function rendererOverride({ instrumented, handles, renderer }) {
+  if (renderer) return { '/renderer.js': await bundle(renderer.entry, renderer.fakes ?? {}) };
   if (instrumented) {
     const recording = Object.fromEntries(FEATURES.map((name) => [name, path.join(__dirname, 'fakes', `${name}.js`)]));
     return { '/renderer.js': await bundle(path.join(__dirname, 'instrumented-entry.js'), recording) };
@@ -85,14 +88,15 @@ async function rendererOverride({ instrumented, handles }) {
   return {};
 }
 
-async function startHarness({ instrumented = false, handles = false } = {}) {
+async function startHarness({ instrumented = false, handles = false, renderer = null } = {}) {
   ensureRendererBuilt();
-  const overrides = await rendererOverride({ instrumented, handles });
+  const overrides = await rendererOverride({ instrumented, handles, renderer });
   const server = await startServer(overrides);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   return {
     server,
     browser,
+    bodyScript: await bundle(path.join(__dirname, 'fake-body', 'install.js'), {}),
     async close() {
       await browser.close();
       await server.close();
@@ -112,17 +116,35 @@ function useHarness(options) {
   return () => harness;
 }
 
-// A fresh context per page: its own storage, its own mocked shell; clock: the
-// options of a Playwright clock installed before the page loads.
+// A fresh context per page: its own storage, its own mocked shell.
+// clock: the options of a Playwright clock installed before the page loads, and
+// pauseAt, a time to pause it at before the page's scripts run.
+// body: settings of a fake camera body (see fake-body/body.js) that answers the
+// camera commands. initScript: runs before the page's scripts, after the body.
 async function openPage(harness, options = {}) {
   const { replies = {}, appVersion, contextOptions = {}, storage, clock, path: pagePath = '/index.html' } = options;
   const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
+  // Generous: other work on a shared machine can slow a page load far past 30 s.
+  context.setDefaultTimeout(120_000);
   const page = await context.newPage();
-  if (clock) await page.clock.install(clock);
+  if (clock) {
+    const { pauseAt, ...install } = clock;
+    await page.clock.install(install);
+    if (pauseAt !== undefined) await page.clock.pauseAt(pauseAt);
+  }
   await page.addInitScript(installImageTools);
-  const config = { replies: { ...DEFAULT_REPLIES, ...replies } };
+  const defaults = { ...DEFAULT_REPLIES };
+  if (options.body) delete defaults.camera_status;
+  const config = { replies: { ...defaults, ...replies } };
   if (Object.hasOwn(options, 'appVersion')) config.appVersion = appVersion;
   await page.addInitScript(installMockShell, config);
+  if (options.body) {
+    await page.addInitScript((body) => {
+      window.__fakeBodyConfig = body;
+    }, options.body);
+    await page.addInitScript({ content: harness.bodyScript });
+  }
+  if (options.initScript) await page.addInitScript(options.initScript);
   if (storage) {
     await page.addInitScript((entries) => {
       if (sessionStorage.getItem('__seeded')) return;
@@ -148,4 +170,4 @@ function startUpTime(page) {
   return page.evaluate(() => window.__shellCalls.find((c) => c.name === 'screen_permission').at);
 }
 
-module.exports = { startHarness, useHarness, openPage, waitForStartUp, startUpTime };
+module.exports = { bundle, startHarness, useHarness, openPage, waitForStartUp, startUpTime };

@@ -1,0 +1,237 @@
+'use strict';
+
+// The guided run's states, screens, keys, stop and summary, against the fake
+// body photographing a grey card under flash.
+const { describe, test } = require('node:test');
+const assert = require('node:assert/strict');
+const { advance, body, calls, clearCalls, settle } = require('./support/camera.js');
+const { clickPhoto, guideState, openGuide, press, untilIdle, useGuideHarness } = require('./support/guide/harness.js');
+
+const holder = useGuideHarness();
+// ISO 200 and f/5.6 are two stops over ISO 100 and f/8: this flash is on target,
+// and at 5600 K with no tint the card is neutral.
+const ON_TARGET = { flash: { level: -2, kelvin: 5600, duv: 0 }, ambient: { level: -12 } };
+
+async function startRun(page) {
+  await press(page, 'gPrimary');
+  await clickPhoto(page, 0.5, 0.5);
+  await untilIdle(page);
+}
+
+describe('guided run', { concurrency: 4 }, () => {
+  test('the ready screen follows the camera, the profile, the mode dial and the target', async (t) => {
+    const cases = [
+      {
+        name: 'not connected',
+        body: { attached: false },
+        primary: '📷 Connect camera Enter',
+        checks: ['bad: ✗ Camera not connected', 'ok: ✓ Canon camera profile', 'bad: ✗ Mode dial on M'],
+      },
+      {
+        name: 'not Canon',
+        storage: { 'ks-camera': 'nikon' },
+        primary: 'Canon profile needed',
+        checks: [
+          'ok: ✓ Camera connected — Canon EOS R50',
+          'bad: ✗ Select the Canon profile on the White Balance tab',
+          'ok: ✓ Mode dial on M',
+        ],
+      },
+      {
+        name: 'Av',
+        body: { exposure: { aeMode: 2 } },
+        primary: 'Waiting for M mode…',
+        checks: ['ok: ✓ Camera connected — Canon EOS R50', 'ok: ✓ Canon camera profile', 'bad: ✗ Mode dial is on Av — turn it to M'],
+      },
+      {
+        name: 'skin',
+        storage: { 'ks-exp-target': 'skin' },
+        primary: 'Choose a card to measure',
+        checks: [
+          'ok: ✓ Camera connected — Canon EOS R50',
+          'ok: ✓ Canon camera profile',
+          'ok: ✓ Mode dial on M',
+          'bad: ✗ Target is skin tone — choose a card above the photo',
+        ],
+      },
+    ];
+    for (const c of cases) {
+      const { page } = await openGuide(holder, t, { body: c.body, storage: c.storage });
+      const s = await guideState(page);
+      assert.equal(s.title, 'Get ready', c.name);
+      assert.equal(s.primary, c.primary, c.name);
+      assert.deepEqual(s.checks, c.checks, c.name);
+      if (c.name === 'Av') {
+        // Within 2 s of the dial reaching M the big button reads Start.
+        await body(page, (b) => {
+          b.state.exposure.aeMode = 3;
+        });
+        await advance(page, 2000);
+        assert.equal((await guideState(page)).primary, '▶ Start Space');
+      }
+      if (c.name === 'skin') {
+        const quick = await page.evaluate(() => [...document.getElementById('gTargetQuick').options].map((o) => o.value));
+        assert.ok(quick.includes('skin'));
+      }
+    }
+  });
+
+  test('a run on target ends "✓ Ready to shoot" with one shot and the camera left as it was', async (t) => {
+    const { page, pageErrors } = await openGuide(holder, t, { scene: ON_TARGET });
+    await startRun(page);
+    const s = await guideState(page);
+    assert.equal(s.phase, 'finished');
+    assert.equal(s.title, 'All set');
+    assert.equal(s.step, 'Finished');
+    assert.equal(s.primary, '⟳ Run again Space');
+    assert.match(s.summaryKind, /\bok\b/);
+    assert.equal(
+      s.summary,
+      '✓ Ready to shoot\nExposure\nISO 200 · f/5.6 · 1/125 (+0.0 EV) — set at the flash\n' +
+        'White balance\n5600K · tint 0 — already correct, camera left as it was\nTook\n0 s · 1 shot',
+    );
+    assert.deepEqual(s.rounds, [
+      "White balance starting from the camera's own setting: 5600K, shift 0.",
+      'Shot 1 — first look.',
+      'Card picked on this photo.',
+      'Exposure +0.0 EV against 18% grey card — on target.',
+      'Measuring white balance on the last exposure frame.',
+      'On 5600K 0: neutral cast (0.0%) — confirmed.',
+    ]);
+    assert.deepEqual(await page.evaluate(() => window.__beeps.slice(-1)), [[988, 140]]);
+    await advance(page, 160);
+    assert.deepEqual(await page.evaluate(() => window.__beeps.slice(-1)), [[1319, 260]]);
+    assert.deepEqual(pageErrors, []);
+  });
+
+  test('Run again while the dial reads Av goes back to the ready screen and polls until M', async (t) => {
+    const { page } = await openGuide(holder, t, { scene: ON_TARGET });
+    await press(page, 'gPrimary');
+    // Turned during the run: the ending's re-read of the options sees it.
+    await body(page, (b) => {
+      b.state.exposure.aeMode = 2;
+    });
+    await clickPhoto(page, 0.5, 0.5);
+    await untilIdle(page);
+    assert.equal((await guideState(page)).phase, 'finished');
+    await press(page, 'gPrimary');
+    const s = await guideState(page);
+    assert.equal(s.phase, 'ready');
+    assert.equal(s.primary, 'Waiting for M mode…');
+    assert.ok(s.checks.includes('bad: ✗ Mode dial is on Av — turn it to M'));
+    await clearCalls(page);
+    await advance(page, 2000);
+    assert.equal((await calls(page, 'camera_exposure_options')).length, 1);
+    await body(page, (b) => {
+      b.state.exposure.aeMode = 3;
+    });
+    await advance(page, 2000);
+    assert.equal((await guideState(page)).primary, '▶ Start Space');
+  });
+
+  test('keys press the guided buttons they carry, and nothing while typing or behind a box', async (t) => {
+    const { page } = await openGuide(holder, t, { scene: { flash: { level: -2, kelvin: 5000, duv: 0 } } });
+    const shots = async () => (await calls(page, 'camera_trigger')).length;
+    const key = async (name, { focus, about, options, hold } = {}) => {
+      await page.evaluate(
+        ([f, a, o]) => {
+          if (o) document.getElementById('gOptions').open = true;
+          if (f) document.getElementById(f).focus();
+          if (a) document.getElementById('aboutBtn').click();
+        },
+        [focus, about, options],
+      );
+      await settle(page);
+      if (hold) {
+        await page.keyboard.down(name);
+        await page.keyboard.down(name);
+        await page.keyboard.up(name);
+      } else {
+        await page.keyboard.press(name);
+      }
+      await untilIdle(page);
+      await page.evaluate(() => document.activeElement?.blur());
+    };
+    // [screen, key, options, what it did]
+    const rows = [
+      ['ready', 'Enter', {}, async () => assert.equal(await shots(), 0)],
+      ['ready', ' ', { about: true }, async () => assert.equal(await shots(), 0)],
+      ['ready', ' ', { options: true, focus: 'gFlashStep' }, async () => assert.equal(await shots(), 0)],
+      ['ready', 'Escape', { options: true }, async () => {
+        assert.equal(await page.evaluate(() => document.getElementById('gOptions').open), false);
+        assert.equal((await guideState(page)).phase, 'ready');
+      }],
+      ['ready', ' ', { hold: true }, async () => assert.equal(await shots(), 1)],
+      ['first photo', 'Enter', {}, async () => assert.equal(await shots(), 1)],
+      ['first photo', ' ', {}, async () => assert.equal(await shots(), 2)],
+    ];
+    for (const [i, [screen, name, options, check]] of rows.entries()) {
+      await key(name, options);
+      await check().catch((err) => assert.fail(`row ${i}, ${screen} ${JSON.stringify(name)}: ${err.message}`));
+      assert.ok(screen, name);
+    }
+    await clickPhoto(page, 0.5, 0.5);
+    await untilIdle(page);
+    let s = await guideState(page);
+    assert.equal(s.title, 'Change white balance');
+    assert.equal(s.primary, '▶ Apply & retest Enter');
+    // Neither big button carries Space here, so it retakes the photo.
+    await key(' ');
+    assert.equal(await shots(), 3);
+    s = await guideState(page);
+    assert.equal(s.primary, '⟳ Same spot Enter');
+    assert.equal(s.secondary, '📷 Retake photo Space');
+    await key('Enter');
+    assert.equal((await guideState(page)).title, 'Change white balance');
+    await key('Enter');
+    // The camera was already on its own 5600 K: this is the first write.
+    assert.equal((await calls(page, 'camera_apply_white_balance')).length, 1);
+    await key('Escape');
+    s = await guideState(page);
+    assert.equal(s.phase, 'finished');
+    assert.match(s.summary, /^Stopped/);
+  });
+
+  test('Stop at every await ends "Stopped" with a clean card and no camera command after', async (t) => {
+    // [what the run waits on, how to get there]
+    const cases = [
+      ['the card', async () => {}],
+      ['a countdown', async (page) => {
+        await page.evaluate(() => localStorage.setItem('ks-delay', '3'));
+        await page.evaluate(() => {
+          document.getElementById('camDelay').value = '3';
+        });
+      }],
+      ['camera_apply_white_balance', async (page) => body(page, (b) => b.hold('camera_apply_white_balance'))],
+    ];
+    for (const [what, prepare] of cases) {
+      const { page, pageErrors } = await openGuide(holder, t, { scene: ON_TARGET });
+      await prepare(page);
+      await press(page, 'gPrimary');
+      if (what === 'a countdown') await advance(page, 1000);
+      await page.evaluate(() => document.getElementById('gStop').click());
+      await settle(page);
+      const before = (await page.evaluate(() => window.__shellCalls.length));
+      if (what === 'a countdown') await advance(page, 2000);
+      if (what === 'camera_apply_white_balance') await body(page, (b) => b.release('camera_apply_white_balance'));
+      await untilIdle(page);
+      const s = await guideState(page);
+      assert.equal(s.phase, 'finished', what);
+      assert.match(s.summary, /^Stopped\nExposure\n.*\nWhite balance\n/, what);
+      assert.equal(s.rounds.at(-1), 'Stopped. The camera keeps whatever was last applied.', what);
+      assert.equal(s.primary, '▶ Start again Space', what);
+      const leftovers = await page.evaluate(() => ({
+        awaiting: document.querySelector('.awaiting-select') !== null,
+        retake: !document.getElementById('gRetake').classList.contains('hidden'),
+        running: document.body.classList.contains('guide-running'),
+        modeLocked: document.querySelector('#gMode [data-mode]').disabled,
+        waiter: window.__guide.waiter,
+      }));
+      assert.deepEqual(leftovers, { awaiting: false, retake: false, running: false, modeLocked: false, waiter: null }, what);
+      const after = await page.evaluate((n) => window.__shellCalls.slice(n).map((c) => c.name), before);
+      const cameraCalls = after.filter((name) => name.startsWith('camera_') && name !== 'camera_status');
+      if (what === 'a countdown') assert.deepEqual(cameraCalls, [], what);
+      assert.deepEqual(pageErrors, [], what);
+    }
+  });
+});
