@@ -28,9 +28,19 @@ async function pick(page, rgb) {
   await settle(page);
 }
 
+// Until the frame has reached the wizard (no step armed any more) or was refused.
+// The page's clock moves on while it waits, since decoding and sampling the
+// photo may still schedule frames and timers.
 async function shoot(page) {
+  const shots = () => page.evaluate(() => window.__shellCalls.filter((c) => c.name === 'camera_trigger').length);
+  const before = await shots();
   await page.click('#camShoot');
-  for (let i = 0; i < 4; i += 1) await advance(page, 250);
+  const landed = () => page.evaluate((n) => {
+    if (!document.getElementById('camError').classList.contains('hidden')) return true;
+    const shot = window.__shellCalls.filter((c) => c.name === 'camera_trigger').length > n;
+    return shot && !document.getElementById('camShoot').disabled && !document.querySelector('.cal-step.armed');
+  }, before);
+  for (let i = 0; i < 200 && !(await landed()); i += 1) await advance(page, 100);
   await settle(page, 6);
 }
 

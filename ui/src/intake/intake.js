@@ -24,9 +24,10 @@ export function cooldownOk() {
 }
 
 // tab: where the picture goes, the active tab unless the caller fixed it earlier
-// (a camera shot belongs to the tab it was taken for).
+// (a camera shot belongs to the tab it was taken for). The cooldown is for a
+// paste that arrives twice; a photo the camera took is never dropped by it.
 export function routeImageFile(file, origin, tab = activeTab()) {
-  if (!cooldownOk()) return undefined;
+  if (origin !== 'camera' && !cooldownOk()) return undefined;
   if (tab === 'wb') return wbSampler.loadFile(file, flagWbWarn, origin);
   if (tab === 'exp') return expSampler.loadFile(file, flagExpWarn, origin);
   return gSampler?.loadFile(file, null, origin);
