@@ -1,8 +1,8 @@
 #include "app/camera_schemes.hpp"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace kestrane {
@@ -12,14 +12,16 @@ namespace {
 // The pages live on another origin, so every answer allows any origin to read it.
 SchemeResponse serve_image(const camera::ImageStore& store, std::string_view missing) {
   SchemeResponse response;
-  std::vector<std::uint8_t> bytes;
-  if (!store.copy_to(bytes)) {
+  const auto bytes = store.share();
+  if (!bytes) {
     response.status = 404;
     response.headers = {{"Access-Control-Allow-Origin", "*"}};
     response.body = std::vector<std::uint8_t>(missing.begin(), missing.end());
     return response;
   }
-  response.body = std::move(bytes);
+  // The answer holds the stored photo itself: no copy per request.
+  response.body = SharedBytes(
+      bytes, std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   response.headers = {{"Content-Type", "image/jpeg"},
                       {"Cache-Control", "no-store"},
                       {"Access-Control-Allow-Origin", "*"}};

@@ -3,7 +3,7 @@
 namespace kestrane::camera {
 
 void ImageStore::replace(Bytes bytes) {
-  std::optional<Bytes> old(std::move(bytes));
+  std::shared_ptr<const Bytes> old = std::make_shared<const Bytes>(std::move(bytes));
   {
     std::lock_guard lock(mutex_);
     bytes_.swap(old);
@@ -11,7 +11,7 @@ void ImageStore::replace(Bytes bytes) {
 }
 
 void ImageStore::clear() {
-  std::optional<Bytes> old;
+  std::shared_ptr<const Bytes> old;
   {
     std::lock_guard lock(mutex_);
     bytes_.swap(old);
@@ -19,16 +19,14 @@ void ImageStore::clear() {
 }
 
 std::optional<Bytes> ImageStore::copy() const {
-  std::lock_guard lock(mutex_);
-  return bytes_;
+  const auto bytes = share();
+  if (!bytes) return std::nullopt;
+  return *bytes;
 }
 
-bool ImageStore::copy_to(std::vector<std::uint8_t>& out) const {
+std::shared_ptr<const Bytes> ImageStore::share() const {
   std::lock_guard lock(mutex_);
-  if (!bytes_) return false;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_->data());
-  out.assign(data, data + bytes_->size());
-  return true;
+  return bytes_;
 }
 
 void TransferQueue::push(SdkRef item) {

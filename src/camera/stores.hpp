@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -13,19 +14,21 @@ namespace kestrane::camera {
 
 using Bytes = std::vector<std::byte>;
 
-// One JPEG shared between the camera thread and a URI scheme. The lock is held
-// only to swap or copy the bytes.
+// One JPEG shared between the camera thread and a URI scheme. The bytes never
+// change once stored, so readers share them instead of copying, and the lock is
+// held only to swap or take a reference.
 class ImageStore {
  public:
   void replace(Bytes bytes);
   void clear();
   std::optional<Bytes> copy() const;
-  // Copies the bytes into `out` (replacing what it held); false when there are none.
-  bool copy_to(std::vector<std::uint8_t>& out) const;
+  // The stored bytes, kept alive for as long as the caller holds them; null when
+  // there are none.
+  std::shared_ptr<const Bytes> share() const;
 
  private:
   mutable std::mutex mutex_;
-  std::optional<Bytes> bytes_;
+  std::shared_ptr<const Bytes> bytes_;
 };
 
 // Directory items the body asked to transfer, in arrival order. Whoever takes
