@@ -13,11 +13,6 @@ namespace kestrane::camera {
 
 namespace {
 
-constexpr std::uint32_t evf_mode_on = 1;
-constexpr std::uint32_t evf_mode_off = 0;
-constexpr std::uint32_t evf_output_computer = 2;
-constexpr std::uint32_t evf_output_camera = 1;
-
 // 40 eighth stops is 5 stops; 120 is ISO 6400.
 constexpr std::uint32_t max_boost = 40;
 constexpr std::uint32_t max_boosted_iso = 120;

@@ -47,6 +47,12 @@ inline constexpr std::uint32_t object_event_transfer_request = 0x208;
 inline constexpr std::uint32_t state_event_shutdown = 0x301;
 inline constexpr std::uint32_t command_take_picture = 0;
 
+// Values of the live-view properties.
+inline constexpr std::uint32_t evf_mode_off = 0;
+inline constexpr std::uint32_t evf_mode_on = 1;
+inline constexpr std::uint32_t evf_output_camera = 1;
+inline constexpr std::uint32_t evf_output_computer = 2;
+
 // The SDK fills this record; a misbehaving body may report any count, so
 // readers clamp it to the array.
 struct PropertyDesc {

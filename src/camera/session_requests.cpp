@@ -14,8 +14,6 @@ namespace kestrane::camera {
 namespace {
 
 constexpr std::uint32_t save_to_host = 2;
-constexpr std::uint32_t evf_output_camera = 1;
-constexpr std::uint32_t evf_mode_off = 0;
 constexpr Capacity host_capacity{0x7FFFFFFF, 512, true};
 
 CameraStatus connected_status(const std::string& model) { return {true, model, "", true}; }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "camera/sdk.hpp"
+
 namespace kestrane::camera {
 
 inline constexpr std::uint32_t wb_auto = 0;
@@ -29,11 +31,13 @@ struct BodySettings {
   std::uint32_t kelvin = 5600;
   std::int32_t shift_ab = 0;
   std::int32_t shift_gm = 0;
-  std::uint32_t evf_output = 1;
-  std::uint32_t evf_mode = 0;
+  std::uint32_t evf_output = evf_output_camera;
+  std::uint32_t evf_mode = evf_mode_off;
   std::uint32_t save_to = 1;
 
-  bool live_view_on() const { return evf_mode == 1 && (evf_output & 2) != 0; }
+  bool live_view_on() const {
+    return evf_mode == evf_mode_on && (evf_output & evf_output_computer) != 0;
+  }
 };
 
 }  // namespace kestrane::camera
