@@ -8,33 +8,14 @@ const assert = require('node:assert/strict');
 const { useHarness, openWithBody, advance, calls, clearCalls, body, text, shown, settle } = require(
   './support/camera.js',
 );
+const { fakeAudio } = require('./support/fake-audio.js');
 
 const harness = useHarness();
 
 // Runs in the page before its scripts, so it is self-contained: records every
-// tone instead of playing it, and every distinct label of the Shoot button.
-function instruments() {
-  window.__tones = [];
+// distinct label of the Shoot button.
+function recordLabels() {
   window.__labels = [];
-  window.AudioContext = class {
-    constructor() {
-      this.state = 'running';
-      this.currentTime = 0;
-      this.destination = {};
-    }
-    resume() {
-      return Promise.resolve();
-    }
-    createGain() {
-      const param = { setValueAtTime() {}, exponentialRampToValueAtTime() {} };
-      return { gain: param, connect() {} };
-    }
-    createOscillator() {
-      const osc = { frequency: { value: 0 }, connect() {}, stop() {} };
-      osc.start = () => window.__tones.push(osc.frequency.value);
-      return osc;
-    }
-  };
   document.addEventListener('DOMContentLoaded', () => {
     const button = document.getElementById('camShoot');
     new MutationObserver(() => {
@@ -46,7 +27,7 @@ function instruments() {
 
 async function open(t, bodySettings = {}, storage = {}, tab = 'wb') {
   const { page } = await openWithBody(harness, t, bodySettings, {
-    initScript: instruments,
+    initScript: { content: `(${fakeAudio})();\n(${recordLabels})();` },
     storage: { 'ks-delay': '0', ...storage },
   });
   await page.click(`[data-tab="${tab}"]`);

@@ -6,36 +6,11 @@ const path = require('node:path');
 const { after, before } = require('node:test');
 const { bundle, openPage, startHarness } = require('../browser.js');
 const { settle } = require('../camera.js');
+const { fakeAudio } = require('../fake-audio.js');
 
 const CLOCK = { time: 0, pauseAt: 3_600_000 };
 // No countdown and no live view: every shot lands as soon as the page asks.
 const QUICK = { 'ks-delay': '0', 'ks-guide-live': '0' };
-
-// Runs before the page: every tone is kept as [frequency, length in ms].
-function recordTones() {
-  window.__beeps = [];
-  window.AudioContext = class {
-    constructor() {
-      this.state = 'running';
-      this.currentTime = 0;
-      this.destination = {};
-    }
-    resume() {
-      return Promise.resolve();
-    }
-    createGain() {
-      return { gain: { setValueAtTime() {}, exponentialRampToValueAtTime() {} }, connect() {} };
-    }
-    createOscillator() {
-      const osc = { type: '', frequency: { value: 0 }, connect() {}, start(t) {
-        osc.at = t;
-      }, stop(t) {
-        window.__beeps.push([osc.frequency.value, Math.round((t - osc.at - 0.02) * 1000)]);
-      } };
-      return osc;
-    }
-  };
-}
 
 function useGuideHarness() {
   const holder = {};
@@ -57,7 +32,7 @@ async function openGuide(holder, t, { body = {}, scene = {}, storage = {} } = {}
     clock: CLOCK,
     storage: { ...QUICK, ...storage },
     initScript: {
-      content: `(${recordTones})();\nwindow.__fakeSceneConfig = ${JSON.stringify(scene)};\n${holder.sceneScript}`,
+      content: `(${fakeAudio})();\nwindow.__fakeSceneConfig = ${JSON.stringify(scene)};\n${holder.sceneScript}`,
     },
   });
   t.after(() => context.close());
