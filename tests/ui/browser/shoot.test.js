@@ -5,7 +5,7 @@
 // EXIF check, and Apply to camera.
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { useHarness, openWithBody, advance, calls, clearCalls, body, text, shown, settle } = require(
+const { useHarness, openWithBody, advance, shotDone, calls, clearCalls, body, text, shown, settle } = require(
   './support/camera.js',
 );
 const { fakeAudio } = require('./support/fake-audio.js');
@@ -44,7 +44,7 @@ async function shoot(page, delay = 0, extraMs = 0) {
   await settle(page);
   // In steps: the body's transfer timer starts only once its photo is encoded.
   for (let ms = 0; ms < delay * 1000 + extraMs; ms += 500) await advance(page, 500);
-  await settle(page, 6);
+  await shotDone(page);
 }
 
 function wbCalls(page) {
@@ -106,7 +106,7 @@ describe('countdown', { concurrency: 4 }, () => {
     });
     assert.deepEqual(await badge(), ['Hold still…', true]);
     await advance(page, 2000);
-    await settle(page, 6);
+    await shotDone(page);
     assert.equal(await text(page, 'camLive'), '▶ Show live view');
     assert.equal(await shown(page, 'gLive'), false);
     assert.equal(await measured(page, 'exp'), true);
@@ -155,7 +155,8 @@ describe('failures', { concurrency: 4 }, () => {
 
   test('neither background timer asks the body anything while a photo is in flight', async (t) => {
     const page = await open(t, { transferMs: 20000 });
-    await shoot(page, 0);
+    await page.click('#camShoot');
+    await settle(page);
     await clearCalls(page);
     await advance(page, 12000);
     assert.deepEqual(await page.evaluate(() => window.__shellCalls.map((c) => c.name)), []);
@@ -376,7 +377,7 @@ describe('which tab the photo is for', { concurrency: 4 }, () => {
     await advance(page, 1000);
     await page.click('[data-tab="exp"]');
     await advance(page, 2000);
-    await settle(page, 6);
+    await shotDone(page);
     assert.equal(await measured(page, 'wb'), true);
     assert.equal(await measured(page, 'exp'), false);
   });

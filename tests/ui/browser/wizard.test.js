@@ -5,7 +5,7 @@
 // restore of the operator's own setting.
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { useHarness, openWithBody, advance, calls, body, text, shown, settle } = require('./support/camera.js');
+const { useHarness, openWithBody, shotDone, calls, body, text, shown, settle } = require('./support/camera.js');
 
 const harness = useHarness();
 
@@ -28,20 +28,9 @@ async function pick(page, rgb) {
   await settle(page);
 }
 
-// Until the frame has reached the wizard (no step armed any more) or was refused.
-// The page's clock moves on while it waits, since decoding and sampling the
-// photo may still schedule frames and timers.
 async function shoot(page) {
-  const shots = () => page.evaluate(() => window.__shellCalls.filter((c) => c.name === 'camera_trigger').length);
-  const before = await shots();
   await page.click('#camShoot');
-  const landed = () => page.evaluate((n) => {
-    if (!document.getElementById('camError').classList.contains('hidden')) return true;
-    const shot = window.__shellCalls.filter((c) => c.name === 'camera_trigger').length > n;
-    return shot && !document.getElementById('camShoot').disabled && !document.querySelector('.cal-step.armed');
-  }, before);
-  for (let i = 0; i < 200 && !(await landed()); i += 1) await advance(page, 100);
-  await settle(page, 6);
+  await shotDone(page);
 }
 
 function wizard(page) {

@@ -103,9 +103,12 @@ async function shootFor(tab) {
 export async function shootAndSample() {
   if (!cam.connected || cam.busy || pressed) return;
   pressed = true;
+  const button = byId('camShoot');
+  button.setAttribute('aria-busy', 'true');
   try {
     await shootFor(activeTab());
   } finally {
     pressed = false;
+    button.removeAttribute('aria-busy');
   }
 }

@@ -40,6 +40,21 @@ async function advance(page, ms) {
   await settle(page);
 }
 
+// Waits out a press of Shoot & sample: the photo in its sampler or the error
+// shown. Decoding takes real time, and a slow machine may start the body's
+// transfer timer only after the test stopped moving the clock, so the clock
+// creeps on while the press is still running.
+async function shotDone(page, limitMs = 120_000) {
+  const giveUp = Date.now() + limitMs;
+  const running = () => page.evaluate(() => document.getElementById('camShoot').hasAttribute('aria-busy'));
+  while (await running()) {
+    if (Date.now() > giveUp) throw new Error('Shoot & sample never finished');
+    await page.waitForTimeout(50);
+    await page.clock.runFor(100);
+  }
+  await settle(page);
+}
+
 function calls(page, name) {
   return page.evaluate((n) => window.__shellCalls.filter((c) => c.name === n).map((c) => c.args), name);
 }
@@ -65,4 +80,4 @@ function shown(page, id) {
   }, id);
 }
 
-module.exports = { useHarness, openWithBody, settle, advance, calls, clearCalls, body, text, shown };
+module.exports = { useHarness, openWithBody, settle, advance, shotDone, calls, clearCalls, body, text, shown };
