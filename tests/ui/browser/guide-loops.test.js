@@ -206,3 +206,193 @@ describe('guided loops', { concurrency: 2 }, () => {
     assert.equal(await page.evaluate(() => document.getElementById('gNowWb').classList.contains('changed')), true);
   });
 });
+
+// White balance against bodies that answer a correction in different ways.
+// The flash is on target, so the first photo is the first white-balance frame.
+const WB_LIGHT = { flash: { level: ON_LEVEL, kelvin: 4800, duv: 0 }, ambient: DARK };
+const READY = '✓ Ready to shoot\nExposure\nISO 200 · f/5.6 · 1/125 (+0.0 EV) — set at the flash\nWhite balance\n';
+const CHECK = 'Finished — check before shooting\nExposure\nISO 200 · f/5.6 · 1/125 (+0.0 EV) — set at the flash\nWhite balance\n';
+const WORSE = 'White balance got worse, not better\nExposure\nISO 200 · f/5.6 · 1/125 (+0.0 EV) — set at the flash\nWhite balance\n';
+const LIKELY =
+  '\nLikely cause\nA B/A shift left on the camera, light that changed between shots, or the tint direction being inverted for this body.' +
+  '\nNext\nCheck the camera’s WB-shift screen is at 0, then run again. If it repeats, report it.';
+const FIRST = 'Measuring white balance on the last exposure frame.';
+
+// The light warms from 4800 K to 3500 K, and the operator retakes the photo.
+async function lightChangesAndRetake(page) {
+  await body(page, (b) => {
+    b.sceneModel.flash.kelvin = 3500;
+  });
+  await press(page, 'gRetake');
+  await press(page, 'gPrimary');
+}
+
+// [name, body, scene, what the operator does on the nth "Change white balance"
+// screen instead of applying, then: the white-balance writes in order, the
+// body's final setting, the summary, its kind, the refinement trail, the
+// history of the white-balance step]
+const WB_CASES = [
+  ['overshoot: g_K 1.6 brackets, then the secant lands', {}, { ...WB_LIGHT, kelvinGain: 1.6 }, {},
+    ['4400K 0', '4800K 0'], { kelvin: 4800, shiftGm: 0 },
+    `${READY}4800K · tint 0 — set on the camera (was 5600K · tint 0) · confirmed after 2 corrections\nTook\n0 s · 3 shots`,
+    'ok', '✓ White balance settled 24.6% → 15.1% → 0.0%', [
+      FIRST,
+      'On 5600K 0: moderate cast (24.6%) → 4400K, tint 0.',
+      '✓ Camera white balance set to 4400K · tint 0 — the camera confirms it.',
+      'On 4400K 0: moderate cast (15.1%) → 4800K, tint 0.',
+      '5600K 0 and 4400K 0 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 4800K · tint 0 — the camera confirms it.',
+      'On 4800K 0: neutral cast (0.0%) — confirmed.',
+    ]],
+  ['undershoot: g_K 0.6 takes a bigger step', {}, { ...WB_LIGHT, kelvinGain: 0.6 }, {},
+    ['5100K M1', '4700K M1', '4800K 0'], { kelvin: 4800, shiftGm: 0 },
+    `${READY}4800K · tint 0 — set on the camera (was 5600K · tint 0) · confirmed after 3 corrections\nTook\n0 s · 4 shots`,
+    'ok', '✓ White balance settled 8.6% → 4.2% → 2.5% → 0.0%', [
+      FIRST,
+      'On 5600K 0: slight cast (8.6%) → 5100K, tint M1.',
+      '✓ Camera white balance set to 5100K · tint M1 — the camera confirms it.',
+      'On 5100K M1: neutral cast (4.2%) → 4700K, tint M1.',
+      'The camera moved less than predicted — taking a bigger step to match.',
+      'Tint 0 and M1 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 4700K · tint M1 — the camera confirms it.',
+      'On 4700K M1: neutral cast (2.5%) → 4800K, tint 0.',
+      '5100K M1 and 4700K M1 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 4800K · tint 0 — the camera confirms it.',
+      'On 4800K 0: neutral cast (0.0%) — confirmed.',
+    ]],
+  ['k_GM doubled: the tint secant goes between two steps', {},
+    { flash: { level: ON_LEVEL, kelvin: 5600, duv: 0.006 }, ambient: DARK, duvPerShiftStep: 0.0036 }, {},
+    ['5700K M3', '5600K M2'], { kelvin: 5600, shiftGm: -2 },
+    `${READY}5600K · tint M2 — set on the camera (was 5600K · tint 0) · confirmed after 2 corrections\nTook\n0 s · 3 shots`,
+    'ok', '✓ White balance settled 5.2% → 5.1% → 1.7%', [
+      FIRST,
+      'On 5600K 0: neutral cast (5.2%) → 5700K, tint M3.',
+      '✓ Camera white balance set to 5700K · tint M3 — the camera confirms it.',
+      'On 5700K M3: neutral cast (5.1%) → 5600K, tint M2.',
+      '5600K 0 and 5700K M3 read either side of neutral — going between them.',
+      'Tint 0 and M3 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 5600K · tint M2 — the camera confirms it.',
+      'On 5600K M2: neutral cast (1.7%) — confirmed.',
+    ]],
+  // Goes back to the first setting: not confirmed, since the last reading was off.
+  ['diverging body: goes back to the better first setting', {}, { ...WB_LIGHT, kelvinGain: -1 }, {},
+    ['6800K 0', '5600K 0'], { kelvin: 5600, shiftGm: 0 },
+    `${CHECK}5600K · tint 0 — set on the camera (was 5600K · tint 0)\nTook\n0 s · 2 shots\nNote\nwhite balance not fully settled after 1 corrections`,
+    'warn', '✓ White balance settled 15.1% → 29.5% → 15.1%', [
+      FIRST,
+      'On 5600K 0: moderate cast (15.1%) → 6800K, tint 0.',
+      '✓ Camera white balance set to 6800K · tint 0 — the camera confirms it.',
+      'The cast grew from 15.1% to 29.5% after the last correction — stopped rather than push further.',
+      '29.5% here, but 15.1% measured on 5600K 0 — going back to it.',
+      '✓ Camera white balance set to 5600K · tint 0.',
+    ]],
+  // The lowest cast was measured on the setting the body is on: nowhere to go back to.
+  ['diverging after the light changed: nothing better to go back to', {}, { ...WB_LIGHT, kelvinGain: 0.6 },
+    { 2: lightChangesAndRetake },
+    ['5100K M1'], { kelvin: 5100, shiftGm: -1 },
+    `${WORSE}5100K · tint M1 — set on the camera (was 5600K · tint 0)\nTook\n0 s · 3 shots${LIKELY}`,
+    'fail', 'Refining white balance · pass 3 8.6% → 4.2% → 25.2% last 2 on 5100K M1', [
+      FIRST,
+      'On 5600K 0: slight cast (8.6%) → 5100K, tint M1.',
+      '✓ Camera white balance set to 5100K · tint M1 — the camera confirms it.',
+      'On 5100K M1: neutral cast (4.2%) → 4700K, tint M1.',
+      'The camera moved less than predicted — taking a bigger step to match.',
+      'Tint 0 and M1 read either side of neutral — going between them.',
+      'The cast grew from 8.6% to 25.2% after the last correction — stopped rather than push further.',
+    ]],
+  ['give-up, the last setting measured best', {}, { ...WB_LIGHT, lightOffsets: [40, -40, 40, -40, 38] }, {},
+    ['4500K 0', '5000K G1', '4700K G1', '4800K M1'], { kelvin: 4800, shiftGm: -1 },
+    `${CHECK}4800K · tint M1 — set on the camera (was 5600K · tint 0)\nTook\n0 s · 5 shots\nNote\nwhite balance not fully settled after 4 corrections`,
+    'warn', 'Refining white balance · pass 5 20.9% → 19.2% → 20.0% → 20.2% → 17.2%', [
+      FIRST,
+      'On 5600K 0: moderate cast (20.9%) → 4500K, tint 0.',
+      '✓ Camera white balance set to 4500K · tint 0 — the camera confirms it.',
+      'On 4500K 0: moderate cast (19.2%) → 5000K, tint G1.',
+      '5600K 0 and 4500K 0 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 5000K · tint G1 — the camera confirms it.',
+      'On 5000K G1: moderate cast (20.0%) → 4700K, tint G1.',
+      '4500K 0 and 5000K G1 read either side of neutral — going between them.',
+      'Tint 0 and G1 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 4700K · tint G1 — the camera confirms it.',
+      'On 4700K G1: moderate cast (20.2%) → 4800K, tint M1.',
+      '5000K G1 and 4700K G1 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 4800K · tint M1 — the camera confirms it.',
+      'Not settled after 4 corrections.',
+    ]],
+  ['give-up, going back to the best setting measured', {}, { ...WB_LIGHT, lightOffsets: [25, -25, 25, -25, 24] }, {},
+    ['4900K G1', '5200K 0', '5000K 0', '5100K G1', '5000K 0'], { kelvin: 5000, shiftGm: 0 },
+    `${CHECK}5000K · tint 0 — set on the camera (was 5600K · tint 0)\nTook\n0 s · 5 shots\nNote\nwhite balance not fully settled after 4 corrections`,
+    'warn', '✓ White balance settled 12.9% → 13.5% → 12.9% → 10.9% → 12.1% → 10.9%', [
+      FIRST,
+      'On 5600K 0: slight cast (12.9%) → 4900K, tint G1.',
+      '✓ Camera white balance set to 4900K · tint G1 — the camera confirms it.',
+      'On 4900K G1: slight cast (13.5%) → 5200K, tint 0.',
+      '5600K 0 and 4900K G1 read either side of neutral — going between them.',
+      'Tint 0 and G1 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 5200K · tint 0 — the camera confirms it.',
+      'On 5200K 0: slight cast (12.9%) → 5000K, tint 0.',
+      '4900K G1 and 5200K 0 read either side of neutral — going between them.',
+      'Tint G1 and 0 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 5000K · tint 0 — the camera confirms it.',
+      'On 5000K 0: slight cast (10.9%) → 5100K, tint G1.',
+      '5200K 0 and 5000K 0 read either side of neutral — going between them.',
+      '✓ Camera white balance set to 5100K · tint G1 — the camera confirms it.',
+      'Not settled after 4 corrections.',
+      '12.1% here, but 10.9% measured on 5000K 0 — going back to it.',
+      '✓ Camera white balance set to 5000K · tint 0.',
+    ]],
+  // No Kelvin on this body, and a light beyond the reach of its A/B shift: the
+  // range is checked before any correction is announced.
+  ['a shift past the end of the range', { wb: { mode: 1 }, wbModes: [0, 1, 2, 3, 4, 5, 6, 8] },
+    { ...WB_LIGHT, flash: { ...WB_LIGHT.flash, kelvin: 3000 } }, {},
+    ['5200K 0', 'shift 0, 0'], { mode: 1, shiftAb: 0, shiftGm: 0 },
+    `${CHECK}Daylight · WB Shift 0, 0 — set on the camera (was Daylight preset (≈5200K))\nTook\n0 s · 1 shot\nNote\nwhite balance not fully settled after 0 corrections`,
+    'warn', 'Refining white balance · pass 1 69.9%', [
+      FIRST,
+      'The cast is bigger than WB Shift can correct (A/B 9 at most). Set Custom WB on the camera off a white card under this light, or pick the Flash preset, then measure again.',
+    ]],
+];
+
+async function wbWrites(page) {
+  return page.evaluate(() =>
+    window.__shellCalls
+      .filter((c) => c.name === 'camera_apply_white_balance' || c.name === 'camera_apply_wb_shift')
+      .map(({ name, args }) => {
+        const gm = window.KSW.gmLabel(args.shiftGm);
+        return name === 'camera_apply_wb_shift' ? `shift ${args.shiftAb}, ${gm}` : `${args.kelvin}K ${gm}`;
+      }),
+  );
+}
+
+function trailText(page) {
+  return page.evaluate(() => [...document.getElementById('gTrail').children].map((el) => el.textContent).join(' '));
+}
+
+// The white-balance step's history without its photos and card answers.
+const wbHistory = (rounds) =>
+  rounds.slice(rounds.indexOf(FIRST)).filter((r) => !r.startsWith('Shot ') && r !== 'Same spot as the last photo.');
+
+describe('guided white balance', { concurrency: 4 }, () => {
+  for (const [name, bodyConfig, scene, operator, writes, final, summary, kind, trail, history] of WB_CASES) {
+    test(name, async (t) => {
+      const { page, pageErrors } = await openGuide(holder, t, { body: bodyConfig, scene });
+      await begin(page);
+      let screens = 0;
+      for (let s = await guideState(page); s.phase === 'running'; s = await guideState(page)) {
+        assert.equal(s.title, 'Change white balance', JSON.stringify(s.rounds));
+        screens += 1;
+        if (operator[screens]) await operator[screens](page);
+        else await retest(page);
+      }
+      const s = await guideState(page);
+      assert.deepEqual(wbHistory(s.rounds), history);
+      assert.deepEqual(await wbWrites(page), writes);
+      const wb = await body(page, (b) => b.state.wb);
+      assert.deepEqual(Object.fromEntries(Object.keys(final).map((k) => [k, wb[k]])), final);
+      assert.equal(s.summary, summary);
+      assert.equal(s.summaryKind, `summary ${kind}`);
+      assert.equal(await trailText(page), trail);
+      assert.deepEqual(pageErrors, []);
+    });
+  }
+});

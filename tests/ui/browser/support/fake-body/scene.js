@@ -37,6 +37,10 @@ export const DEFAULT_SCENE = {
   shootsCustom: false,
   // A body that takes every white-balance write and shoots as before.
   ignoresWhiteBalance: false,
+  // Light that moves between shots: photo n (from 1) is lit this many mireds
+  // away from the white balance it is shot on (+ = warmer). Empty: the flash's
+  // own Kelvin.
+  lightOffsets: [],
 };
 
 const mired = (kelvin) => 1e6 / kelvin;
@@ -169,8 +173,16 @@ export function installScene(body, config = {}) {
   const startWb = { ...body.state.wb };
   const shotWb = () => (scene.ignoresWhiteBalance ? startWb : body.state.wb);
   body.sceneModel = scene;
+  let photos = 0;
+  const movedLight = (wb) => {
+    photos += 1;
+    const offsets = scene.lightOffsets;
+    if (!offsets.length) return scene;
+    const offset = offsets[Math.min(photos, offsets.length) - 1];
+    return { ...scene, flash: { ...scene.flash, kelvin: 1e6 / (renderedMireds(scene, wb, 0) + offset) } };
+  };
   body.scene = {
-    photo: (s) => renderScene(scene, s, shotWb(), s.photo, true),
+    photo: (s) => renderScene(movedLight(shotWb()), s, shotWb(), s.photo, true),
     liveFrame: (s) => renderScene(scene, s, shotWb(), s.liveFrame, false),
   };
   return scene;
