@@ -193,30 +193,61 @@ describe('guided run', { concurrency: 4 }, () => {
   });
 
   test('Stop at every await ends "Stopped" with a clean card and no camera command after', async (t) => {
-    // [what the run waits on, how to get there]
+    const hold = (name) => async (page) => body(page, (b, n) => b.hold(n), name);
+    const release = (name) => async (page) => body(page, (b, n) => b.release(n), name);
+    const click = (id) => (page) => page.evaluate((i) => document.getElementById(i).click(), id);
+    // Apply pressed on the result screen titled `title`, its command held in flight.
+    const applying = (title, command) => async (page) => {
+      await startRun(page);
+      assert.equal((await guideState(page)).title, title);
+      await hold(command)(page);
+      await click('gPrimary')(page);
+      await settle(page);
+      assert.equal((await calls(page, command)).length, 1);
+    };
+    // A cool light: the white-balance step asks to apply a correction.
+    const cool = { flash: { level: -2, kelvin: 5000, duv: 0 }, ambient: { level: -12 } };
+    // Ambient light two stops under: the run proposes an ISO change and makes it on Apply.
+    const dim = { flash: { fires: false }, ambient: { level: -4, kelvin: 5600, duv: 0 } };
+    // [what the run waits on, page options, how to get there, what lets it go on]
     const cases = [
-      ['the card', async () => {}],
-      ['a countdown', async (page) => {
-        await page.evaluate(() => localStorage.setItem('ks-delay', '3'));
+      ['the card', {}, async (page) => press(page, 'gPrimary'), async () => {}],
+      ['a countdown', { storage: { 'ks-delay': '3' } }, async (page) => {
+        await press(page, 'gPrimary');
+        await advance(page, 1000);
+      }, async (page) => advance(page, 2000)],
+      // The photo is in, and the viewer is still decoding it.
+      ['a photo being decoded', {}, async (page) => {
         await page.evaluate(() => {
-          document.getElementById('camDelay').value = '3';
+          const viewer = window.__guideViewer();
+          const load = viewer.loadFile;
+          const decoding = new Promise((resolve) => {
+            window.__decoded = resolve;
+          });
+          viewer.loadFile = async (...args) => {
+            window.__decodeStarted = true;
+            await decoding;
+            return load(...args);
+          };
         });
-      }],
-      ['camera_apply_white_balance', async (page) => body(page, (b) => b.hold('camera_apply_white_balance'))],
+        await click('gPrimary')(page);
+        await page.waitForFunction(() => window.__decodeStarted === true);
+      }, (page) => page.evaluate(() => window.__decoded())],
+      ['camera_apply_white_balance', { scene: cool }, applying('Change white balance', 'camera_apply_white_balance'),
+        release('camera_apply_white_balance')],
+      ['camera_set_exposure', { scene: dim, storage: { 'ks-guide-mode': 'ambient' } },
+        applying('Change exposure', 'camera_set_exposure'), release('camera_set_exposure')],
     ];
-    for (const [what, prepare] of cases) {
-      const { page, pageErrors } = await openGuide(holder, t, { scene: ON_TARGET });
-      await prepare(page);
-      await press(page, 'gPrimary');
-      if (what === 'a countdown') await advance(page, 1000);
+    for (const [what, options, reach, goOn] of cases) {
+      const { page, pageErrors } = await openGuide(holder, t, { scene: ON_TARGET, ...options });
+      await reach(page);
       await page.evaluate(() => document.getElementById('gStop').click());
       await settle(page);
       const before = (await page.evaluate(() => window.__shellCalls.length));
-      if (what === 'a countdown') await advance(page, 2000);
-      if (what === 'camera_apply_white_balance') await body(page, (b) => b.release('camera_apply_white_balance'));
+      await goOn(page);
       await untilIdle(page);
       const s = await guideState(page);
-      assert.equal(s.phase, 'finished', what);
+      assert.equal(s.phase, 'finished', `${what}: ${JSON.stringify(s)}`);
       assert.match(s.summary, /^Stopped\nExposure\n.*\nWhite balance\n/, what);
       assert.equal(s.rounds.at(-1), 'Stopped. The camera keeps whatever was last applied.', what);
       assert.equal(s.primary, '▶ Start again Space', what);
@@ -230,7 +261,7 @@ describe('guided run', { concurrency: 4 }, () => {
       assert.deepEqual(leftovers, { awaiting: false, retake: false, running: false, modeLocked: false, waiter: null }, what);
       const after = await page.evaluate((n) => window.__shellCalls.slice(n).map((c) => c.name), before);
       const cameraCalls = after.filter((name) => name.startsWith('camera_') && name !== 'camera_status');
-      if (what === 'a countdown') assert.deepEqual(cameraCalls, [], what);
+      assert.deepEqual(cameraCalls, [], what);
       assert.deepEqual(pageErrors, [], what);
     }
   });

@@ -78,6 +78,7 @@ export async function takePhoto(seconds, purpose) {
   if (!(await guideViewer().loadFile(file, null, 'camera'))) {
     throw new Error(`The camera sent ${file.name} but it could not be decoded.`);
   }
+  checkAbort();
   round(`Shot ${G.shots} — ${purpose}.`);
 }
 

@@ -17,7 +17,10 @@ export function accepts(kind) {
 
 // kinds: "select" (value an area), "primary" (value "primary" or "secondary"),
 // "retake", "clear".
+// A stop that came while the run was busy elsewhere (a command, a decode) has
+// no wait to reject: the next wait is refused at once instead of waiting forever.
 export function waitForAny(kinds) {
+  if (G.abort) return Promise.reject(new GuideStopped());
   return new Promise((resolve, reject) => {
     G.waiter = { kinds: new Set(kinds), resolve, reject };
     onWaiterChange();
