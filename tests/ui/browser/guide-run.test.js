@@ -4,7 +4,7 @@
 // body photographing a grey card under flash.
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { advance, body, calls, clearCalls, settle } = require('./support/camera.js');
+const { advance, body, calls, clearCalls, settle, shotDone } = require('./support/camera.js');
 const { clickPhoto, guideState, openGuide, press, untilIdle, useGuideHarness } = require('./support/guide/harness.js');
 
 const holder = useGuideHarness();
@@ -127,6 +127,42 @@ describe('guided run', { concurrency: 4 }, () => {
     });
     await advance(page, 2000);
     assert.equal((await guideState(page)).primary, '▶ Start Space');
+  });
+
+  test('the 2 s poll sends nothing while a shot counts down or while its last read is still waiting', async (t) => {
+    const cameraCalls = (page) =>
+      page.evaluate(() => window.__shellCalls.map((c) => c.name).filter((n) => n.startsWith('camera_') && n !== 'camera_status'));
+    // [what keeps the camera busy, how it starts, how it ends]
+    const cases = [
+      ['a shot counting down on the White Balance tab', async (page) => {
+        await page.click('[data-tab="wb"]');
+        await page.evaluate(() => document.getElementById('camShoot').click());
+        await page.waitForFunction(() => window.__shellCalls.some((c) => c.name === 'camera_trigger'));
+      }, async (page) => {
+        await advance(page, 1000);
+        await shotDone(page);
+      }],
+      ['a read of the strip that has not come back', async (page) => {
+        await body(page, (b) => b.hold('camera_white_balance_state'));
+        await advance(page, 2000);
+        assert.deepEqual(await cameraCalls(page), ['camera_white_balance_state']);
+      }, async (page) => {
+        await body(page, (b) => b.release('camera_white_balance_state'));
+        await settle(page);
+      }],
+    ];
+    for (const [what, busy, done] of cases) {
+      const { page } = await openGuide(holder, t, { scene: ON_TARGET, storage: { 'ks-delay': '3' } });
+      await clearCalls(page);
+      await busy(page);
+      await clearCalls(page);
+      await advance(page, 2000);
+      assert.deepEqual(await cameraCalls(page), [], what);
+      await done(page);
+      await clearCalls(page);
+      await advance(page, 2000);
+      assert.deepEqual(await cameraCalls(page), ['camera_white_balance_state'], what);
+    }
   });
 
   test('keys press the guided buttons they carry, and nothing while typing or behind a box', async (t) => {
