@@ -137,6 +137,36 @@ describe('guided card area', { concurrency: 4 }, () => {
     }
   });
 
+  test('an area that samples no pixels is a frame that cannot be read: the photo is taken again', async (t) => {
+    const { page, pageErrors } = await openGuide(holder, t, { scene: { ...COOL, flash: { level: -2, kelvin: 5600, duv: 0 } } });
+    // The next four samples of the area come back empty.
+    await page.evaluate(() => {
+      const viewer = window.__guideViewer();
+      const sample = viewer.sampleRegion;
+      let empty = 4;
+      viewer.sampleRegion = (region) => (empty-- > 0 ? null : sample(region));
+    });
+    await press(page, 'gPrimary');
+    for (let i = 0; i < 3; i += 1) {
+      assert.equal((await guideState(page)).title, 'Point at the grey card', `ask ${i + 1}`);
+      await clickPhoto(page, 0.5, 0.5);
+      await untilIdle(page);
+    }
+    const s = await guideState(page);
+    assert.deepEqual(s.rounds.slice(1, 8), [
+      'Shot 1 — first look.',
+      'Card picked on this photo.',
+      'Card picked on this photo.',
+      'Can’t read this frame: the sample area holds no pixels. Taking the photo again.',
+      'Shot 2 — retake.',
+      'Card picked on this photo.',
+      'Exposure +0.0 EV against 18% grey card — on target.',
+    ]);
+    assert.match(s.summary, /^✓ Ready to shoot\n/);
+    assert.equal((await calls(page, 'camera_trigger')).length, 2);
+    assert.deepEqual(pageErrors, []);
+  });
+
   test('a file dropped during a run leaves the run\'s photo in place', async (t) => {
     const { page } = await openGuide(holder, t, { scene: COOL });
     await press(page, 'gPrimary');

@@ -104,6 +104,24 @@ describe('guided run', { concurrency: 4 }, () => {
     assert.deepEqual(pageErrors, []);
   });
 
+  test('a white balance that had no name leaves "(was …)" out of the summary and the strip', async (t) => {
+    const { page, pageErrors } = await openGuide(holder, t, { body: { wb: { mode: 6 } }, scene: ON_TARGET });
+    // This body reports its Custom white balance without a name.
+    await body(page, (b) => {
+      const invoke = b.invoke;
+      b.invoke = async (name, args) => {
+        const reply = await invoke(name, args);
+        return name === 'camera_white_balance_state' && reply.mode === 'Custom' ? { ...reply, mode: '' } : reply;
+      };
+    });
+    await startRun(page);
+    const s = await guideState(page);
+    assert.match(s.summary, /\nWhite balance\n5600K · tint 0 — set on the camera\nTook\n/);
+    assert.doesNotMatch(s.summary, /\(was/);
+    assert.equal(await page.evaluate(() => document.getElementById('gNowWbTag').textContent), '✓ set by Kestrane');
+    assert.deepEqual(pageErrors, []);
+  });
+
   test('Run again while the dial reads Av goes back to the ready screen and polls until M', async (t) => {
     const { page } = await openGuide(holder, t, { scene: ON_TARGET });
     await press(page, 'gPrimary');
