@@ -4,7 +4,7 @@
 // with a test standing in for the operator who turns the flash.
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
-const { body, calls } = require('./support/camera.js');
+const { advance, body, calls } = require('./support/camera.js');
 const { clickPhoto, guideState, openGuide, press, untilIdle, useGuideHarness } = require('./support/guide/harness.js');
 
 const holder = useGuideHarness();
@@ -204,6 +204,29 @@ describe('guided loops', { concurrency: 2 }, () => {
     assert.equal((await calls(page, 'camera_trigger')).length, 2, JSON.stringify(s.rounds));
     assert.ok(s.rounds.some((r) => /Taking the photo again\.$/.test(r)));
     assert.equal(await page.evaluate(() => document.getElementById('gNowWb').classList.contains('changed')), true);
+  });
+});
+
+describe('guided log notes', () => {
+  test('every reading of a run is numbered once, a re-measured area too', async (t) => {
+    const { page } = await openGuide(holder, t, {
+      scene: { flash: { level: ON_LEVEL, kelvin: 4800, duv: 0 }, ambient: DARK, kelvinGain: 1.6 },
+    });
+    await begin(page);
+    assert.equal((await guideState(page)).title, 'Change white balance');
+    // A box dragged a little to the side: measured again without a new photo.
+    await clickPhoto(page, 0.52, 0.5);
+    await untilIdle(page);
+    assert.equal((await guideState(page)).rounds.at(-1).startsWith('On 5600K 0:'), true);
+    while ((await guideState(page)).phase === 'running') await retest(page);
+    await advance(page, 400);
+    const notes = await page.evaluate(() =>
+      window.__shellCalls
+        .filter((c) => c.name === 'append_session_log')
+        .flatMap((c) => c.args.rows)
+        .map((row) => row.match(/guided( flash)?, check \d+/)?.[0])
+        .filter(Boolean));
+    assert.deepEqual(notes, ['guided flash, check 1', 'guided, check 1', 'guided, check 2', 'guided, check 3', 'guided, check 4']);
   });
 });
 
