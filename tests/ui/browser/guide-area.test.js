@@ -109,6 +109,48 @@ describe('guided card area', { concurrency: 4 }, () => {
     assert.equal(await page.evaluate(() => localStorage.getItem('ks-guide-hold')), '0');
   });
 
+  test('at the start the area is shown held or as a ghost, and a held area is boxed on the live view, mirrored', async (t) => {
+    const region = { fx0: 0.2, fy0: 0.3, fx1: 0.35, fy1: 0.45 };
+    // [Hold area, the area on the photo at the start, the box on the live view]
+    const cases = [
+      ['1', 'held', { left: 0.65, top: 0.3, width: 0.15 }],
+      ['0', 'ghost', null],
+    ];
+    for (const [hold, overlayAtStart, liveBox] of cases) {
+      const { page } = await openGuide(holder, t, {
+        scene: COOL,
+        storage: { 'ks-guide-lock': storedLock(region), 'ks-guide-hold': hold, 'ks-guide-live': '1', 'ks-delay': '3' },
+      });
+      await page.evaluate(() => {
+        const viewer = window.__guideViewer();
+        const setOverlay = viewer.setOverlay;
+        window.__overlays = [];
+        viewer.setOverlay = (area, ghost) => {
+          window.__overlays.push(area ? (ghost ? 'ghost' : 'held') : 'none');
+          setOverlay(area, ghost);
+        };
+      });
+      await press(page, 'gPrimary');
+      assert.match((await guideState(page)).primary, /^⬤ Shooting in/, hold);
+      assert.deepEqual(await page.evaluate(() => window.__overlays), [overlayAtStart], hold);
+      await page.waitForFunction(() => document.getElementById('gLiveImg').naturalWidth > 0);
+      await settle(page);
+      // Where the box sits on the picture, as fractions of the picture drawn.
+      const box = await page.evaluate(() => {
+        const img = document.getElementById('gLiveImg');
+        const el = document.getElementById('gLiveBox');
+        if (el.classList.contains('hidden')) return null;
+        const s = Math.min(img.clientWidth / img.naturalWidth, img.clientHeight / img.naturalHeight);
+        const dw = img.naturalWidth * s;
+        const dh = img.naturalHeight * s;
+        const x = (img.clientWidth - dw) / 2;
+        const at = (v, from, extent) => Math.round(((parseFloat(v) - from) / extent) * 1000) / 1000;
+        return { left: at(el.style.left, x, dw), top: at(el.style.top, 0, dh), width: at(el.style.width, 0, dw) };
+      });
+      assert.deepEqual(box, liveBox, hold);
+    }
+  });
+
   test('an area set between runs is remembered across a reload; a stored box that is not one is ignored', async (t) => {
     const { page } = await openGuide(holder, t, { scene: { ...COOL, flash: { level: -2, kelvin: 5600, duv: 0 } } });
     await press(page, 'gPrimary');
