@@ -291,6 +291,30 @@ describe('guided run', { concurrency: 4 }, () => {
         release('camera_apply_white_balance')],
       ['camera_set_exposure', { scene: dim, storage: { 'ks-guide-mode': 'ambient' } },
         applying('Change exposure', 'camera_set_exposure'), release('camera_set_exposure')],
+      // The options read before a change is proposed: the stop comes while no wait exists.
+      ['camera_exposure_options', { scene: dim, storage: { 'ks-guide-mode': 'ambient' } }, async (page) => {
+        await press(page, 'gPrimary');
+        const reads = (await calls(page, 'camera_exposure_options')).length;
+        await hold('camera_exposure_options')(page);
+        await clickPhoto(page, 0.5, 0.5);
+        assert.equal((await calls(page, 'camera_exposure_options')).length, reads + 1);
+      }, release('camera_exposure_options')],
+      // The same read before the ISO fine-tune of a whole-stop strobe, turned up one notch.
+      ['camera_exposure_options before a fine-tune', { scene: { ...ON_TARGET, flash: { ...ON_TARGET.flash, level: -2.6 } } },
+        async (page) => {
+          await startRun(page);
+          assert.equal((await guideState(page)).title, 'Adjust the flash');
+          await body(page, (b) => {
+            b.sceneModel.flash.level += 1;
+          });
+          await press(page, 'gPrimary');
+          assert.equal((await guideState(page)).primary, '⟳ Same spot Enter');
+          const reads = (await calls(page, 'camera_exposure_options')).length;
+          await hold('camera_exposure_options')(page);
+          await click('gPrimary')(page);
+          await settle(page);
+          assert.equal((await calls(page, 'camera_exposure_options')).length, reads + 1);
+        }, release('camera_exposure_options')],
     ];
     for (const [what, options, reach, goOn] of cases) {
       const { page, pageErrors } = await openGuide(holder, t, { scene: ON_TARGET, ...options });
