@@ -9,7 +9,7 @@ const MIN_BOX_PX = 8;
 
 function photoAspect() {
   const size = gSampler?.size?.();
-  if (size?.width > 0 && size?.height > 0) return size.width / size.height;
+  if (size?.w > 0 && size?.h > 0) return size.w / size.h;
   return G.lockAspect > 0 ? G.lockAspect : null;
 }
 
