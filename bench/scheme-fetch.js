@@ -8,12 +8,8 @@
 // many copies as the page's clock counts whole milliseconds) and a memcpy of
 // them in node.
 // Run through bench/scheme-fetch.sh.
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { Driver } = require('../tests/e2e/support/webdriver');
+const { inProgram } = require('./program-session');
 
-const binary = path.resolve(__dirname, '../build/kestrane');
 const FRAME_FETCHES = Number(process.env.FRAME_FETCHES || 200);
 const SHOT_FETCHES = Number(process.env.SHOT_FETCHES || 25);
 const LOOP_MS = 3000;
@@ -90,38 +86,24 @@ const check = (reply, what) => {
   return reply.ok ?? reply;
 };
 
-(async () => {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-bench-'));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: `${home}/.local/share` };
-  const driver = await Driver.start(env);
-  try {
-    const session = await driver.session(binary);
-    await session.waitFor('return document.readyState === "complete" && !!window.shell');
-    check(await invoke(session, 'camera_connect'), 'connect');
-    check(await invoke(session, 'camera_live_view', { enabled: true }), 'live view');
-    for (let ok = false, tries = 0; !ok; tries += 1) {
-      if (tries === 500) throw new Error('no live-view frame came');
-      ok = await session.executeAsync(`const done = arguments[0];
-        fetch(shell.resourceUrl('latest', 'kslive')).then((r) => done(r.ok), () => done(false));`);
-    }
-    const live = check(await session.executeAsync(measureInPage, ['kslive', FRAME_FETCHES, LOOP_MS]), 'kslive');
-    check(await invoke(session, 'camera_live_view', { enabled: false }), 'live view off');
-    check(await invoke(session, 'camera_trigger', { delayMs: 0 }), 'shot');
-    const shot = check(await session.executeAsync(measureInPage, ['ksshot', SHOT_FETCHES, 0]), 'ksshot');
-
-    const line = (name, r, fetches) =>
-      console.log(`${name}: ${(r.size / 1024).toFixed(0)} kB, median fetch ${r.fetchMs.toFixed(2)} ms ` +
-        `(min ${r.minMs.toFixed(2)}, ${fetches} fetches); floors: Blob URL fetch ${r.blobMs.toFixed(2)} ms, ` +
-        `page copy ${r.copyMs.toFixed(3)} ms, memcpy ${memcpyMs(r.size).toFixed(3)} ms`);
-    line('kslive', live, FRAME_FETCHES);
-    console.log(`kslive: fetch loop ${live.perSecond.toFixed(0)} frames/s over ${LOOP_MS / 1000} s`);
-    line('ksshot', shot, SHOT_FETCHES);
-    await session.close();
-  } finally {
-    driver.stop();
-    fs.rmSync(home, { recursive: true, force: true });
+inProgram(async (session) => {
+  check(await invoke(session, 'camera_connect'), 'connect');
+  check(await invoke(session, 'camera_live_view', { enabled: true }), 'live view');
+  for (let ok = false, tries = 0; !ok; tries += 1) {
+    if (tries === 500) throw new Error('no live-view frame came');
+    ok = await session.executeAsync(`const done = arguments[0];
+      fetch(shell.resourceUrl('latest', 'kslive')).then((r) => done(r.ok), () => done(false));`);
   }
-})().catch((error) => {
-  console.error(error);
-  process.exit(1);
+  const live = check(await session.executeAsync(measureInPage, ['kslive', FRAME_FETCHES, LOOP_MS]), 'kslive');
+  check(await invoke(session, 'camera_live_view', { enabled: false }), 'live view off');
+  check(await invoke(session, 'camera_trigger', { delayMs: 0 }), 'shot');
+  const shot = check(await session.executeAsync(measureInPage, ['ksshot', SHOT_FETCHES, 0]), 'ksshot');
+
+  const line = (name, r, fetches) =>
+    console.log(`${name}: ${(r.size / 1024).toFixed(0)} kB, median fetch ${r.fetchMs.toFixed(2)} ms ` +
+      `(min ${r.minMs.toFixed(2)}, ${fetches} fetches); floors: Blob URL fetch ${r.blobMs.toFixed(2)} ms, ` +
+      `page copy ${r.copyMs.toFixed(3)} ms, memcpy ${memcpyMs(r.size).toFixed(3)} ms`);
+  line('kslive', live, FRAME_FETCHES);
+  console.log(`kslive: fetch loop ${live.perSecond.toFixed(0)} frames/s over ${LOOP_MS / 1000} s`);
+  line('ksshot', shot, SHOT_FETCHES);
 });

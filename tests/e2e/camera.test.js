@@ -4,7 +4,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { openProgram, sleep } = require('./support/webdriver');
+const { openProgram } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
 let session;
@@ -14,18 +14,6 @@ before(async () => {
   home = makeHome('camera');
   session = await openProgram(home.env, binary());
 });
-
-// The simulated body shows a written value only after a few event pumps: asks
-// `name` again until `ready` holds for its parsed reply.
-const replyOnceShown = async (name, ready) => {
-  let reply;
-  for (let i = 0; i < 50; i += 1) {
-    reply = JSON.parse(await session.replyText(name));
-    if (ready(reply)) return reply;
-    await sleep(20);
-  }
-  return reply;
-};
 
 // What the page gets from one of the program's byte schemes.
 const fetchScheme = (scheme) => session.executeAsync(`const done = arguments[1];
@@ -78,7 +66,7 @@ test('exposure options carry the labels and a change reads back', async () => {
 
   const changed = JSON.parse(await session.replyText('camera_set_exposure', { setting: 'aperture', value: 48 }));
   assert.deepEqual(Object.keys(changed), Object.keys(options));
-  const shown = await replyOnceShown('camera_exposure_options', (o) => o.apertureCurrent === 48);
+  const shown = await session.replyWhen('camera_exposure_options', (o) => o.apertureCurrent === 48);
   assert.deepEqual(shown.aperture.find((c) => c.value === shown.apertureCurrent), { value: 48, label: 'f/5.6' });
   assert.equal(await session.replyText('camera_set_exposure', { setting: 'ISO', value: 72 }),
     "!Unknown exposure setting 'ISO'.");
@@ -88,7 +76,7 @@ test('exposure options carry the labels and a change reads back', async () => {
 test('white balance applied on the body reads back in its state', async () => {
   await session.replyText('camera_connect');
   assert.equal(await session.replyText('camera_apply_white_balance', { kelvin: 5600, shiftGm: -1, shiftAb: 2 }), 'null');
-  assert.deepEqual(await replyOnceShown('camera_white_balance_state', (s) => s.shiftAb === 2),
+  assert.deepEqual(await session.replyWhen('camera_white_balance_state', (s) => s.shiftAb === 2),
     { mode: 'Colour temperature', modeCode: 9, kelvin: 5600, nominalKelvin: null, shiftGm: -1, shiftAb: 2 });
   assert.equal(await session.replyText('camera_apply_wb_shift', { shiftGm: 3, shiftAb: 0 }), 'null');
   assert.equal(await session.replyText('camera_set_wb_preset', { preset: 'cloudy' }), '"Cloudy"');

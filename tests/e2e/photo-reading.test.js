@@ -9,8 +9,6 @@ const { openProgram, sleep } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 const { flatPng } = require('../ui/browser/support/png');
 
-// The W3C WebDriver key of an element reference.
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const env = makeHome('photo-reading');
 let session;
 
@@ -19,27 +17,6 @@ before(async () => {
 });
 
 after(() => session?.quit());
-
-async function element(css) {
-  const found = await session.send('POST', '/element', { using: 'css selector', value: css });
-  return found[ELEMENT];
-}
-
-// A real pointer press and release at the middle of an element.
-function clickMiddle(id) {
-  return session.send('POST', '/actions', {
-    actions: [{
-      type: 'pointer',
-      id: 'mouse',
-      parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', origin: { [ELEMENT]: id }, x: 0, y: 0 },
-        { type: 'pointerDown', button: 0 },
-        { type: 'pointerUp', button: 0 },
-      ],
-    }],
-  });
-}
 
 async function waitForFile(file, timeoutMs = 5000) {
   const deadline = Date.now() + timeoutMs;
@@ -53,10 +30,10 @@ async function waitForFile(file, timeoutMs = 5000) {
 test('a grey photo opened on the White Balance tab and clicked is logged under Documents/Kestrane', async () => {
   const photo = path.join(env.home, 'grey-card.png');
   fs.writeFileSync(photo, await flatPng(600, 400, [128, 128, 128]));
-  await session.send('POST', `/element/${await element('.tab[data-tab="wb"]')}/click`, {});
-  await session.send('POST', `/element/${await element('#wbFile')}/value`, { text: photo });
+  await session.click('.tab[data-tab="wb"]');
+  await session.send('POST', `/element/${await session.element('#wbFile')}/value`, { text: photo });
   await session.waitFor('return !document.getElementById("wbCanvasWrap").classList.contains("hidden")');
-  await clickMiddle(await element('#wbCanvas'));
+  await session.clickMiddle('#wbCanvas');
   await session.waitFor('return document.getElementById("wbScore").textContent === "Neutral"');
   assert.equal(await session.execute('return document.getElementById("wbRgb").textContent'), '128, 128, 128');
 

@@ -16,6 +16,9 @@ const freePort = () =>
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The W3C WebDriver key of an element reference.
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
 class Driver {
   static async start(env) {
     const port = await freePort();
@@ -106,6 +109,44 @@ class Session {
          .then((v) => done(JSON.stringify(v)), (e) => done('!' + e));`,
       [name, args],
     );
+  }
+
+  // A command's reply once `ready` holds for it, asking again meanwhile: the
+  // simulated body shows a written value only after a few event pumps. The last
+  // reply when the deadline passes, for the caller's assertion to show.
+  async replyWhen(name, ready, args = {}, timeoutMs = 30000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const reply = JSON.parse(await this.replyText(name, args));
+      if (ready(reply) || Date.now() > deadline) return reply;
+      await sleep(20);
+    }
+  }
+
+  async element(css) {
+    const found = await this.send('POST', '/element', { using: 'css selector', value: css });
+    return found[ELEMENT];
+  }
+
+  async click(css) {
+    await this.send('POST', `/element/${await this.element(css)}/click`, {});
+  }
+
+  // A real pointer press and release at the middle of an element.
+  async clickMiddle(css) {
+    const id = await this.element(css);
+    await this.send('POST', '/actions', {
+      actions: [{
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: { [ELEMENT]: id }, x: 0, y: 0 },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      }],
+    });
   }
 
   async waitFor(script, timeoutMs = 10000) {
