@@ -23,10 +23,11 @@ function startBus() {
   });
 }
 
+// dbus-send prints the reply's value on its last line: "   boolean true" or "   boolean false".
 const hasOwner = (name) =>
-  execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus',
-    '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', name],
-  { env, encoding: 'utf8' }).trim();
+  execFileSync('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus',
+    '/org/freedesktop/DBus', 'org.freedesktop.DBus.NameHasOwner', `string:${name}`],
+  { env, encoding: 'utf8' }).trim().split(/\s+/).pop() === 'true';
 
 before(async () => {
   const started = await startBus();
@@ -42,6 +43,6 @@ after(async () => {
 
 test('the main page loads without the desktop portal being started', async () => {
   await session.waitFor('return !!document.getElementById("aboutBtn")');
-  assert.equal(hasOwner('app.kestrane.Kestrane'), '(true,)');
-  assert.equal(hasOwner('org.freedesktop.portal.Desktop'), '(false,)');
+  assert.equal(hasOwner('app.kestrane.Kestrane'), true);
+  assert.equal(hasOwner('org.freedesktop.portal.Desktop'), false);
 });
