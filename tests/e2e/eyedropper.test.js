@@ -62,6 +62,14 @@ async function openOverlays(main) {
   return overlays.sort((a, b) => a.rect.x - b.rect.x);
 }
 
+async function waitForHandles(count) {
+  const deadline = Date.now() + READY_MS;
+  while ((await session.send('GET', '/window/handles')).length < count) {
+    if (Date.now() > deadline) throw new Error(`fewer than ${count} windows after ${READY_MS} ms`);
+    await sleep(50);
+  }
+}
+
 async function nextPick(count) {
   await session.waitFor(`return window.__picks.length >= ${count}`, READY_MS);
   return session.execute(`return window.__picks[${count - 1}]`);
@@ -104,5 +112,25 @@ test('Esc cancels the pick with null', async () => {
   assert.equal(await nextPick(2), null);
   await session.waitFor('return document.visibilityState === "visible"');
   assert.equal((await session.send('GET', '/window/handles')).length, 1);
+  assert.equal(xdotool('getwindowfocus', 'getwindowname'), 'Kestrane');
+});
+
+test('the White Balance tab’s pick button reads the clicked colour into the tab', async () => {
+  const main = await session.send('GET', '/window');
+  const idleLabel = await session.execute('return document.getElementById("wbPick").innerHTML');
+  await session.execute('document.querySelector(\'.tab[data-tab="wb"]\').click(); document.getElementById("wbPick").click()');
+  // The button asks for consent before it starts the pick: wait for both overlays.
+  await waitForHandles(3);
+  assert.equal((await openOverlays(main)).length, 2);
+  assert.equal(await session.execute('return document.getElementById("wbPick").textContent'), 'Sampling…');
+
+  xdotool('mousemove', SQUARE.x + 10, SQUARE.y + 10);
+  await sleep(100);
+  xdotool('click', 1);
+  await session.waitFor(`return document.getElementById("wbRgb").textContent === "${FG.join(', ')}"`, READY_MS);
+  assert.match(await session.execute('return document.getElementById("wbKelvin").textContent'), /^\d+K$/);
+  assert.notEqual(await session.execute('return document.getElementById("wbScore").textContent'), '—');
+  await session.waitFor(`const pick = document.getElementById("wbPick");
+    return !pick.disabled && pick.innerHTML === ${JSON.stringify(idleLabel)}`);
   assert.equal(xdotool('getwindowfocus', 'getwindowname'), 'Kestrane');
 });

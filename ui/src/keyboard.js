@@ -73,9 +73,11 @@ function onApplyLetter(event) {
   byId('wbApply').click();
 }
 
+// Closing hands the focus back to the About button: Space's release must not press it.
 function onAboutKey(event) {
   if (event.key !== 'Escape' && event.key !== ' ') return;
   event.preventDefault();
+  if (event.key === ' ') spaceHandled = true;
   showAbout(false);
 }
 

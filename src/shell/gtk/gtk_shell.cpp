@@ -41,7 +41,7 @@ std::filesystem::path data_folder(const std::string& identifier) {
 
 }  // namespace
 
-GtkShell::GtkShell(GtkApplication* app, const ShellConfig& config) : app_(app), config_(config) {
+GtkShell::GtkShell(GApplication* app, const ShellConfig& config) : app_(app), config_(config) {
   const std::filesystem::path data = data_folder(config_.identifier);
   const std::filesystem::path cache =
       std::filesystem::path(g_get_user_cache_dir()) / config_.identifier;
@@ -141,7 +141,9 @@ Result<void> GtkShell::open_window(const WindowSpec& spec) {
   if (windows_.contains(spec.label)) {
     return std::unexpected("a window with the label '" + spec.label + "' already exists");
   }
-  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app_));
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  // The program runs while any of its windows is open.
+  g_application_hold(app_);
   gtk_window_set_title(window, spec.title.c_str());
   gtk_window_set_default_size(window, spec.width, spec.height);
   if (spec.min_size) {
@@ -194,6 +196,7 @@ Result<void> GtkShell::open_window(const WindowSpec& spec) {
 }
 
 void GtkShell::forget_window(const std::string& label) {
+  g_application_release(app_);
   windows_.erase(label);
   std::lock_guard lock(labels_mutex_);
   labels_.erase(label);

@@ -25,7 +25,7 @@ namespace kestrane::gtk {
 // methods may be called from any thread and post their work to it.
 class GtkShell final : public Shell {
  public:
-  GtkShell(GtkApplication* app, const ShellConfig& config);
+  GtkShell(GApplication* app, const ShellConfig& config);
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
@@ -64,7 +64,7 @@ class GtkShell final : public Shell {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer);
 
-  GtkApplication* app_;
+  GApplication* app_;
   const ShellConfig& config_;
   WebKitWebContext* context_ = nullptr;
   bool shared_bodies_ = false;

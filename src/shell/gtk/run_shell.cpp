@@ -16,7 +16,9 @@ struct Running {
   std::unique_ptr<gtk::GtkShell> shell;
 };
 
-void on_activate(GtkApplication* app, gpointer data) {
+void on_startup(GApplication*, gpointer) { gtk_init(nullptr, nullptr); }
+
+void on_activate(GApplication* app, gpointer data) {
   auto* running = static_cast<Running*>(data);
   if (running->shell) {
     // Only a second launch activates a running instance again.
@@ -37,14 +39,18 @@ void on_shutdown(GApplication*, gpointer data) {
 
 Result<int> run_shell(ShellConfig config) {
   gdk_set_allowed_backends("x11");
-  GObjectPtr<GtkApplication> app(
-      gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  // A plain GApplication gives the single instance; GtkApplication would add a
+  // session-manager and inhibit-portal proxy at start-up that this program never
+  // uses, and on a session without a portal running it waits for one to start.
+  GObjectPtr<GApplication> app(
+      g_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   Running running{std::move(config), nullptr};
+  g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), nullptr);
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &running);
   g_signal_connect(app.get(), "shutdown", G_CALLBACK(on_shutdown), &running);
 
   GError* error = nullptr;
-  if (!g_application_register(G_APPLICATION(app.get()), nullptr, &error)) {
+  if (!g_application_register(app.get(), nullptr, &error)) {
     std::string message = error->message;
     g_error_free(error);
     return std::unexpected(message);
@@ -53,7 +59,7 @@ Result<int> run_shell(ShellConfig config) {
   // and a second launch's arguments are never passed on.
   char program[] = "kestrane";
   char* argv[] = {program, nullptr};
-  const int status = g_application_run(G_APPLICATION(app.get()), 1, argv);
+  const int status = g_application_run(app.get(), 1, argv);
   running.shell.reset();
   return status;
 }

@@ -279,6 +279,83 @@ describe('About box', { concurrency: 4 }, () => {
   });
 });
 
+describe('About box as a modal dialog', { concurrency: 4 }, () => {
+  const notices = (page) => page.frameLocator('#aboutLicences');
+
+  async function openWithNotices(page) {
+    await page.click('#aboutBtn');
+    await page.waitForFunction(() => !document.getElementById('aboutOverlay').classList.contains('hidden'));
+    await notices(page).locator('a[href]').first().waitFor();
+  }
+
+  // Where the keyboard is: an id on the page, or the link focused inside the notices.
+  function focusPlace(page) {
+    return page.evaluate(() => {
+      const active = document.activeElement;
+      if (active?.id !== 'aboutLicences') return active?.id || active?.tagName;
+      const inner = active.contentDocument.activeElement;
+      return `notices ${inner.getAttribute('href') ?? inner.tagName}`;
+    });
+  }
+
+  const isOpen = (page) => page.evaluate(() => !document.getElementById('aboutOverlay').classList.contains('hidden'));
+  const clickNotices = (page) => notices(page).locator('h1').click();
+  const press = (key) => (page) => page.keyboard.press(key);
+
+  const cases = [
+    ['opening moves the focus into the dialog', [], 'aboutOverlay', true],
+    ['Tab walks to the close button, then into the notices', [press('Tab'), press('Tab')], 'notices #LGPL-2.1-or-later', true],
+    ['Shift+Tab from the close button wraps to the last link of the notices', [press('Tab'), press('Shift+Tab')], 'notices #X11', true],
+    ['Tab from the last link of the notices wraps to the close button', [press('Shift+Tab'), press('Tab')], 'aboutClose', true],
+    ['Esc from the close button closes and gives the focus back to About', [press('Tab'), press('Escape')], 'aboutBtn', false],
+    ['Esc after a click inside the notices closes', [clickNotices, press('Escape')], 'aboutBtn', false],
+    ['Space after a click inside the notices closes', [clickNotices, press(' ')], 'aboutBtn', false],
+  ];
+  for (const [name, steps, focus, staysOpen] of cases) {
+    test(name, async (t) => {
+      const page = await open(t);
+      await openWithNotices(page);
+      for (const step of steps) await step(page);
+      assert.equal(await isOpen(page), staysOpen);
+      assert.equal(await focusPlace(page), focus);
+    });
+  }
+
+  test('Enter and Space with the focus behind the box do not reach the tabs underneath', async (t) => {
+    const page = await open(t);
+    await countClicks(page, ['gPrimary']);
+    await page.focus('.tab[data-tab="wb"]');
+    await page.evaluate(() => document.getElementById('aboutBtn').click());
+    await notices(page).locator('a[href]').first().waitFor();
+    await page.keyboard.press('Enter');
+    for (let i = 0; i < 10; i += 1) await page.keyboard.press('Tab');
+    assert.match(await focusPlace(page), /^(aboutClose|notices #)/);
+    assert.equal(await page.evaluate(() => document.body.dataset.tab), 'guide');
+    await page.keyboard.press(' ');
+    assert.equal(await isOpen(page), false);
+    assert.equal(await page.evaluate(() => document.body.dataset.tab), 'guide');
+    assert.equal((await clicks(page)).gPrimary, 0);
+  });
+
+  test('the notices keep the theme after following a link and follow Ctrl+T while open', async (t) => {
+    const page = await open(t);
+    await openWithNotices(page);
+    const noticesState = () => page.evaluate(() => {
+      const win = document.getElementById('aboutLicences').contentWindow;
+      return { hash: win.location.hash, dark: win.document.documentElement.classList.contains('dark') };
+    });
+    await notices(page).locator('a[href="#MIT"]').click();
+    assert.deepEqual(await noticesState(), { hash: '#MIT', dark: true });
+    await page.keyboard.press('Control+t');
+    assert.equal(await page.evaluate(() => document.body.dataset.theme), 'light');
+    await page.waitForFunction(() => !document.getElementById('aboutLicences').contentDocument.documentElement.classList.contains('dark'));
+    await page.focus('#aboutClose');
+    await page.keyboard.press('Control+t');
+    await page.waitForFunction(() => document.getElementById('aboutLicences').contentDocument.documentElement.classList.contains('dark'));
+    assert.equal(await isOpen(page), true);
+  });
+});
+
 describe('keyboard routing', { concurrency: 4 }, () => {
   test('Space on the guided tab presses the shoot button once, not the focused button', async (t) => {
     const page = await open(t);
