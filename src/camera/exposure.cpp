@@ -110,9 +110,13 @@ Result<ExposureOptions> set_exposure(CameraThreadState& thread, std::string_view
                            " mode. Switch the mode dial to M or Av and try again.");
   }
   if (!offers(choices, value)) return std::unexpected(std::string(no_longer_offered_text));
-  const SdkError code = set_property_with_busy_retry(context, camera, setting->id, value);
-  if (code != sdk_code::ok) {
-    return std::unexpected(sdk_error_message(context.stores.camera_lost, code, setting->operation));
+  // A body shows a write in its reads only some event pumps later. Answering
+  // before then would hand the page the old value as current, and the page
+  // holds each photo's ISO against it.
+  const ConfirmOutcome outcome = set_and_confirm_property(context, camera, setting->id, value);
+  if (outcome.kind == ConfirmOutcome::Error) {
+    return std::unexpected(
+        sdk_error_message(context.stores.camera_lost, outcome.code, setting->operation));
   }
   return options_for(session, context.sdk);
 }

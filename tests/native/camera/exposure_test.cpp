@@ -106,6 +106,27 @@ TEST(SetExposure, WritesAnOfferedValueAndAnswersFreshOptions) {
   EXPECT_EQ(h.writes(), 1);
 }
 
+TEST(SetExposure, AnswersOnceTheBodyShowsTheWrite) {
+  ExposureHarness h;
+  h.sdk->delay_writes(property::iso, 3);
+  const auto options = set_exposure(h.thread, "iso", 0x58);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->iso_current, 0x58u);
+  EXPECT_EQ(h.writes(), 1);
+}
+
+TEST(SetExposure, ABodyThatNeverShowsTheWriteIsAnsweredWithWhatItShowsAfterTwoSeconds) {
+  ExposureHarness h;
+  h.sdk->delay_writes(property::shutter, std::nullopt);
+  const TimePoint start = h.clock.now();
+  const auto options = set_exposure(h.thread, "shutter", 0x68);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->shutter_current, 0x70u);
+  EXPECT_GE(h.clock.now() - start, 2s);
+  EXPECT_LT(h.clock.now() - start, 3s);
+  EXPECT_EQ(h.writes(), 1);
+}
+
 TEST(SetExposure, RefusesAnUnknownSettingAsSent) {
   ExposureHarness h;
   for (const std::string setting : {"ISO", "", "Aperture", "iso "}) {
