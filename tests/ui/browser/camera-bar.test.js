@@ -190,39 +190,6 @@ describe('exposure selects', { concurrency: 4 }, () => {
     assert.equal(await page.evaluate(() => document.getElementById('camAperture').disabled), false);
   });
 
-  // A real body reports a write only after announcing it: here its reply, and
-  // the given number of reads after it, still show the old aperture.
-  for (const { name, lag, reads, shows } of [
-    { name: 'a write the body shows two reads late is read again until it shows', lag: 2, reads: 3, shows: 0x38 },
-    { name: 'a write the body never shows is read 10 times, then its report stands', lag: 1e9, reads: 10, shows: 0x30 },
-  ]) {
-    test(name, async (t) => {
-      const { page } = await openWithBody(harness, t);
-      await page.click('[data-tab="exp"]');
-      await page.evaluate((late) => {
-        const reply = window.__body.invoke.bind(window.__body);
-        let left = 0;
-        window.__body.invoke = async (name, args) => {
-          const answer = await reply(name, args);
-          if (name === 'camera_set_exposure') left = late + 1;
-          if (left === 0 || !answer?.aperture) return answer;
-          left -= 1;
-          return { ...answer, apertureCurrent: 0x30 };
-        };
-      }, lag);
-      await clearCalls(page);
-      await page.selectOption('#camAperture', String(0x38));
-      await settle(page);
-      assert.equal((await exposureBar(page)).aperture.value, String(0x30), 'the reply still shows the old value');
-      assert.equal(await page.evaluate(() => document.getElementById('camAperture').disabled), true);
-      for (let i = 0; i < 12; i += 1) await advance(page, 100);
-      assert.equal((await calls(page, 'camera_exposure_options')).length, reads);
-      assert.equal((await exposureBar(page)).aperture.value, String(shows));
-      assert.equal(await page.evaluate(() => document.getElementById('camAperture').disabled), false);
-      assert.equal((await bar(page)).error, '');
-    });
-  }
-
   test('a refused setting shows the camera\'s message and reads the options again', async (t) => {
     const { page } = await openWithBody(harness, t);
     await page.click('[data-tab="exp"]');

@@ -14,9 +14,6 @@ const EXPOSURE_CONTROLS = [
   { key: 'compensation', select: 'camComp', wrap: 'camCompWrap', current: 'compensationCurrent' },
 ];
 
-const SHOWN_CHECK_MS = 100;
-const SHOWN_CHECKS = 10;
-
 export let lastExposureOpts = null;
 
 function fillSelect(select, choices, current) {
@@ -66,19 +63,6 @@ export async function refreshExposure() {
   }
 }
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// A body reports a written value only after it has announced the change, so the
-// reply to a write can still show the old one and put the select back on it.
-// The options are read again until the written value shows; a body that never
-// shows it keeps what it reports.
-async function refreshUntilShown(row, value) {
-  for (let i = 0; i < SHOWN_CHECKS && cam.connected && lastExposureOpts?.[row.current] !== value; i += 1) {
-    await pause(SHOWN_CHECK_MS);
-    await refreshExposure();
-  }
-}
-
 async function changeExposure(row) {
   const select = byId(row.select);
   const value = Number.parseInt(select.value, 10);
@@ -87,7 +71,6 @@ async function changeExposure(row) {
   try {
     renderExposureOptions(await invoke('camera_set_exposure', { setting: row.key, value }));
     camError('');
-    await refreshUntilShown(row, value);
   } catch (err) {
     camError(errorText(err));
     await refreshExposure();
