@@ -85,6 +85,22 @@ WbShift read_wb_shift(CameraSdk& sdk, RawRef camera) {
   return shift;
 }
 
+namespace {
+
+// Reads the shift back, pumping events, until the body shows `wanted` or 2 s
+// have passed; answers what it shows last.
+WbShift await_wb_shift(CameraContext& context, RawRef camera, WbShift wanted) {
+  const TimePoint deadline = context.clock.now() + shift_confirm_limit;
+  for (;;) {
+    context.sdk.EdsGetEvent();
+    const WbShift shown = read_wb_shift(context.sdk, camera);
+    if (shown == wanted || context.clock.now() > deadline) return shown;
+    context.clock.sleep_for(shift_confirm_pause);
+  }
+}
+
+}  // namespace
+
 SdkError set_wb_shift_with_busy_retry(CameraContext& context, RawRef camera, std::int32_t ab,
                                       std::int32_t gm) {
   const WbShift shift{ab, gm};
@@ -109,6 +125,9 @@ Done apply_white_balance(CameraThreadState& thread, std::uint32_t kelvin, std::i
   if (code != sdk_code::ok) {
     return std::unexpected(sdk_error_message(context.stores.camera_lost, code, shift_operation));
   }
+  // Not a check: a shift the body never shows is no failure here. Waiting keeps
+  // a read right after this reply from reporting the old shift as current.
+  await_wb_shift(context, camera, {shift_ab, shift_gm});
   return {};
 }
 
@@ -120,19 +139,12 @@ Done apply_wb_shift(CameraThreadState& thread, std::int32_t shift_gm, std::int32
   if (code != sdk_code::ok) {
     return std::unexpected(sdk_error_message(context.stores.camera_lost, code, shift_operation));
   }
-  const TimePoint deadline = context.clock.now() + shift_confirm_limit;
-  for (;;) {
-    context.sdk.EdsGetEvent();
-    const WbShift shown = read_wb_shift(context.sdk, camera);
-    if (shown == WbShift{shift_ab, shift_gm}) return {};
-    if (context.clock.now() > deadline) {
-      return std::unexpected("The camera did not take WB Shift A/B " + std::to_string(shift_ab) +
-                             ", G/M " + std::to_string(shift_gm) + " \u2014 it is showing A/B " +
-                             std::to_string(shown[0]) + ", G/M " + std::to_string(shown[1]) +
-                             ". Check the shift is not locked on the camera.");
-    }
-    context.clock.sleep_for(shift_confirm_pause);
-  }
+  const WbShift shown = await_wb_shift(context, camera, {shift_ab, shift_gm});
+  if (shown == WbShift{shift_ab, shift_gm}) return {};
+  return std::unexpected("The camera did not take WB Shift A/B " + std::to_string(shift_ab) +
+                         ", G/M " + std::to_string(shift_gm) + " \u2014 it is showing A/B " +
+                         std::to_string(shown[0]) + ", G/M " + std::to_string(shown[1]) +
+                         ". Check the shift is not locked on the camera.");
 }
 
 Result<std::string> set_wb_preset(CameraThreadState& thread, std::string_view preset) {

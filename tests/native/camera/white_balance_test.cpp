@@ -99,10 +99,24 @@ TEST(ApplyWhiteBalance, SwitchesToColourTemperatureThenKelvinThenShift) {
             (std::vector<std::string>{"EdsGetPropertyDesc 0106", "EdsGetPropertyData 0106",
                                       "EdsSetPropertyData 0106", "EdsGetPropertyData 0106",
                                       "EdsSetPropertyData 0107", "EdsGetPropertyData 0107",
-                                      "EdsSetPropertyData 0108"}));
+                                      "EdsSetPropertyData 0108", "EdsGetPropertyData 0108"}));
   EXPECT_EQ(h.sdk->value(0, property::white_balance), 9u) << "24 is listed; 9 is written";
   EXPECT_EQ(h.sdk->value(0, property::color_temperature), 5600u);
   EXPECT_EQ(h.sdk->wb_shift(0), (WbShift{2, -1}));
+}
+
+// The reply waits for the body to show the shift, so the state read after it is
+// current; a shift the body never shows is still no failure.
+TEST(ApplyWhiteBalance, AnswersOnceTheBodyShowsTheShiftAndNeverFailsOnIt) {
+  for (const auto& [lag, shows] : {std::pair{std::optional<int>(3), WbShift{2, -1}},
+                                   std::pair{std::optional<int>(), WbShift{0, 0}}}) {
+    WbHarness h;
+    h.sdk->delay_writes(property::wb_shift, lag);
+    const TimePoint start = h.clock.now();
+    ASSERT_TRUE(apply_white_balance(h.thread, 5600, -1, 2));
+    EXPECT_EQ(h.sdk->wb_shift(0), shows);
+    EXPECT_LE(h.clock.now() - start, 2100ms);
+  }
 }
 
 struct ApplyCase {
