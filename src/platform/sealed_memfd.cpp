@@ -1,4 +1,4 @@
-#include "shell/shared_memory/sealed_memfd.hpp"
+#include "platform/sealed_memfd.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/result.hpp"
-#include "shell/shared_bytes.hpp"
+#include "common/shared_bytes.hpp"
 
 namespace kestrane {
 
