@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace kestrane {
@@ -19,6 +20,17 @@ std::string system_error(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
+Result<UniqueFd> new_memfd() {
+  UniqueFd fd(::memfd_create("kestrane-body", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (fd.get() < 0) return std::unexpected(system_error("memfd_create"));
+  return fd;
+}
+
+Result<void> add_seals(int fd) {
+  if (::fcntl(fd, F_ADD_SEALS, kSeals) != 0) return std::unexpected(system_error("sealing"));
+  return {};
+}
+
 Result<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -27,6 +39,19 @@ Result<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return {};
+}
+
+struct Sealed {
+  UniqueFd fd;
+  SealedMapping mapping;
+};
+
+// The bytes of a sealed memfd, mapped here and kept open as long as they are held.
+Result<SharedBytes> share_sealed(UniqueFd fd) {
+  auto mapping = SealedMapping::map(fd.get());
+  if (!mapping) return std::unexpected(mapping.error());
+  auto sealed = std::make_shared<const Sealed>(std::move(fd), std::move(*mapping));
+  return SharedBytes(sealed, sealed->mapping.bytes(), sealed->fd.get());
 }
 
 }  // namespace
@@ -44,12 +69,10 @@ UniqueFd::~UniqueFd() {
 }
 
 Result<UniqueFd> sealed_memfd(std::span<const std::uint8_t> bytes) {
-  UniqueFd fd(::memfd_create("kestrane-body", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (fd.get() < 0) return std::unexpected(system_error("memfd_create"));
-  if (auto written = write_all(fd.get(), bytes); !written) return std::unexpected(written.error());
-  if (::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) {
-    return std::unexpected(system_error("sealing"));
-  }
+  auto fd = new_memfd();
+  if (!fd) return fd;
+  if (auto written = write_all(fd->get(), bytes); !written) return std::unexpected(written.error());
+  if (auto sealed = add_seals(fd->get()); !sealed) return std::unexpected(sealed.error());
   return fd;
 }
 
@@ -72,16 +95,35 @@ SealedMapping::~SealedMapping() {
 }
 
 Result<SharedBytes> sealed_shared_bytes(std::span<const std::uint8_t> bytes) {
-  struct Sealed {
-    UniqueFd fd;
-    SealedMapping mapping;
-  };
   auto fd = sealed_memfd(bytes);
   if (!fd) return std::unexpected(fd.error());
-  auto mapping = SealedMapping::map(fd->get());
-  if (!mapping) return std::unexpected(mapping.error());
-  auto sealed = std::make_shared<const Sealed>(std::move(*fd), std::move(*mapping));
-  return SharedBytes(sealed, sealed->mapping.bytes(), sealed->fd.get());
+  return share_sealed(std::move(*fd));
+}
+
+Result<UnsealedMemfd> UnsealedMemfd::create(std::size_t size) {
+  auto fd = new_memfd();
+  if (!fd) return std::unexpected(fd.error());
+  if (::ftruncate(fd->get(), static_cast<off_t>(size)) != 0) {
+    return std::unexpected(system_error("ftruncate"));
+  }
+  if (size == 0) return UnsealedMemfd(std::move(*fd), {});
+  // Populating up front takes the page faults in one pass instead of one by one.
+  void* data =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd->get(), 0);
+  if (data == MAP_FAILED) return std::unexpected(system_error("mmap"));
+  return UnsealedMemfd(std::move(*fd), {static_cast<std::uint8_t*>(data), size});
+}
+
+UnsealedMemfd::~UnsealedMemfd() {
+  if (!bytes_.empty()) ::munmap(bytes_.data(), bytes_.size());
+}
+
+Result<SharedBytes> UnsealedMemfd::seal() && {
+  // The kernel refuses the write seal while a writable mapping exists.
+  if (!bytes_.empty()) ::munmap(bytes_.data(), bytes_.size());
+  bytes_ = {};
+  if (auto sealed = add_seals(fd_.get()); !sealed) return std::unexpected(sealed.error());
+  return share_sealed(std::move(fd_));
 }
 
 }  // namespace kestrane
