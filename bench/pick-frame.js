@@ -7,8 +7,9 @@
 // the clocks allow: the request's return (hide, pause, capture, overlay windows
 // made), the overlay's page starting to load and having loaded, the overlay on
 // the screen, the frame painted. In the overlay itself, the steps of its
-// frame's way are then timed one by one: the meta request, the ksframe fetch and
-// the putImageData. Floors from the same screen: the capture alone and a memcpy
+// frame's way are then timed one by one: the meta request, the ksframe fetch to its
+// response, the response's arrayBuffer(), the putImageData, and a new fill of its
+// canvas until the screen shows it. Floors from the same screen: the capture alone and a memcpy
 // of its bytes (build/bench/capture_bench). Run through bench/pick-frame.sh.
 const fs = require('node:fs');
 const os = require('node:os');
@@ -24,19 +25,35 @@ const WATCHED = [5100, 20]; // clear of the main window and the overlay's hint
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Starts the pixel watcher and resolves once it sees the root colour.
-const watchPixel = () => new Promise((resolve, reject) => {
-  const child = spawn(path.join(build, 'bench/pixel_watch'), [...WATCHED.map(String), ROOT_COLOUR],
+// Starts the pixel watcher and resolves once it sees `colour`, with the time.
+const watchPixel = (colour = ROOT_COLOUR) => new Promise((resolve, reject) => {
+  const child = spawn(path.join(build, 'bench/pixel_watch'), [...WATCHED.map(String), colour],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   const times = {};
   const ended = new Promise((done) => child.once('exit', (code) => done({ code, times })));
   readline.createInterface({ input: child.stdout }).on('line', (line) => {
     const [what, ms] = line.split(' ');
-    if (what === 'ready') resolve({ child, ended });
-    else times[what] = Number(ms);
+    times[what] = Number(ms);
+    if (what === 'ready') resolve({ child, ended, ready: times.ready });
   });
   child.once('exit', (code) => reject(new Error(`pixel_watch exited with ${code}`)));
 });
+
+// The overlay's own canvas filled with another colour, from the fill to the
+// screen showing it: what the page's paint of a 5K canvas costs alone.
+const repaintInOverlay = async (session) => {
+  const colour = 'c04020';
+  const watch = watchPixel(colour);
+  const filled = await session.execute(`const shot = document.getElementById('shot');
+    const ctx = shot.getContext('2d');
+    ctx.fillStyle = '#' + arguments[0];
+    const at = performance.timeOrigin + performance.now();
+    ctx.fillRect(0, 0, shot.width, shot.height);
+    return at;`, [colour]);
+  const { child, ready } = await watch;
+  child.kill();
+  return ready - filled;
+};
 
 const stepsInOverlay = `const done = arguments[0];
   (async () => {
@@ -48,8 +65,11 @@ const stepsInOverlay = `const done = arguments[0];
     const meta = await shell.invoke('get_frame_meta', { id: frameId });
     const metaMs = performance.now() - t;
     t = performance.now();
-    const bytes = await (await fetch(shell.resourceUrl(String(frameId), 'ksframe'))).arrayBuffer();
+    const response = await fetch(shell.resourceUrl(String(frameId), 'ksframe'));
     const fetchMs = performance.now() - t;
+    t = performance.now();
+    const bytes = await response.arrayBuffer();
+    const bodyMs = performance.now() - t;
     const canvas = document.createElement('canvas');
     canvas.width = meta.width;
     canvas.height = meta.height;
@@ -57,7 +77,7 @@ const stepsInOverlay = `const done = arguments[0];
     t = performance.now();
     ctx.putImageData(new ImageData(new Uint8ClampedArray(bytes), meta.width, meta.height), 0, 0);
     const putMs = performance.now() - t;
-    return { load, metaMs, fetchMs, putMs, size: bytes.byteLength };
+    return { load, metaMs, fetchMs, bodyMs, putMs, size: bytes.byteLength };
   })().then(done, (e) => done({ error: String(e) }));`;
 
 const requestPick = `const done = arguments[0];
@@ -77,6 +97,7 @@ const onePick = async (session, main) => {
   await session.waitFor('return document.readyState === "complete"', 60000);
   const steps = await session.executeAsync(stepsInOverlay);
   if (steps.error) throw new Error(`in the overlay: ${steps.error}`);
+  const repaint = await repaintInOverlay(session);
   await session.send('POST', '/window', { handle: main });
   await session.invoke('cancel_pick');
   for (let i = 0; (await session.send('GET', '/window/handles')).length > 1; i += 1) {
@@ -92,7 +113,9 @@ const onePick = async (session, main) => {
     painted: times.painted - from,
     meta: steps.metaMs,
     fetch: steps.fetchMs,
+    body: steps.bodyMs,
     put: steps.putMs,
+    repaint,
     size: steps.size,
   };
 };
@@ -125,7 +148,9 @@ const onePick = async (session, main) => {
   console.log(`  frame painted on the screen                           ${ms('painted')}`);
   console.log(`  every run, painted: ${runs.map((r) => r.painted.toFixed(0)).join(', ')} ms`);
   console.log(`in the overlay, one by one (median): get_frame_meta ${ms('meta')}, ` +
-    `ksframe fetch of ${runs[0].size} bytes ${ms('fetch')}, putImageData ${ms('put')}`);
+    `ksframe fetch of ${runs[0].size} bytes to its response ${ms('fetch')}, ` +
+    `response.arrayBuffer() ${ms('body')}, putImageData ${ms('put')}, ` +
+    `the frame's canvas filled anew until the screen shows it ${ms('repaint')}`);
   console.log('floors on the same screen (build/bench/capture_bench):');
   console.log(floors.trim().split('\n').map((line) => `  ${line}`).join('\n'));
 })().catch((error) => {

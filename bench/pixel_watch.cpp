@@ -1,6 +1,6 @@
-// Watches one pixel of the X screen for bench/pick-frame.js. Prints "ready" once
-// the pixel shows COLOUR, then "shown {ms}" when it first shows anything else (a
-// window has covered it) and "painted {ms}" when it shows COLOUR again (the
+// Watches one pixel of the X screen for bench/pick-frame.js. Prints "ready {ms}"
+// once the pixel shows COLOUR, then "shown {ms}" when it first shows anything else
+// (a window has covered it) and "painted {ms}" when it shows COLOUR again (the
 // window has painted the frozen frame of the screen), in wall-clock milliseconds
 // since the epoch, the clock a page's performance.timeOrigin counts from.
 //
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   if (!wait_for(display, x, y, colour, true)) return 1;
-  std::printf("ready\n");
+  std::printf("ready %.1f\n", now_ms());
   std::fflush(stdout);
   if (!wait_for(display, x, y, colour, false)) return 1;
   std::printf("shown %.1f\n", now_ms());
