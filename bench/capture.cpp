@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "eyedropper/bulk_allocator.hpp"
 #include "eyedropper/x11_display_capturer.hpp"
+#include "platform/sealed_memfd.hpp"
 
 namespace {
 
@@ -47,6 +49,13 @@ int main() {
     kestrane::eyedropper::PixelBuffer target(bytes);
     std::memcpy(target.data(), source.data(), bytes);
   });
+  // Into a fresh memfd sealed afterwards, as each capture now fills one.
+  const double copy_memfd = median_ms(kRuns, [&] {
+    auto memfd = kestrane::UnsealedMemfd::create(bytes);
+    if (!memfd) std::exit(1);
+    std::memcpy(memfd->bytes().data(), source.data(), bytes);
+    if (!std::move(*memfd).seal()) std::exit(1);
+  });
   std::vector<std::uint8_t> warm(bytes);
   const double copy_warm =
       median_ms(kRuns, [&] { std::memcpy(warm.data(), source.data(), bytes); });
@@ -55,5 +64,7 @@ int main() {
   std::printf("capture, median         %.1f ms\n", capture);
   std::printf("memcpy to a fresh frame %.1f ms  (capture %.2fx)\n", copy_fresh,
               capture / copy_fresh);
+  std::printf("memcpy to a fresh memfd  %.1f ms  (capture %.2fx)\n", copy_memfd,
+              capture / copy_memfd);
   std::printf("memcpy to warm memory   %.1f ms  (capture %.2fx)\n", copy_warm, capture / copy_warm);
 }

@@ -3,6 +3,6 @@
 # the real program, beside a copy of the same bytes as the floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x build/kestrane ] || bash scripts/build.sh
+[ -x build/kestrane ] && [ -x build/kestrane-probe ] || bash scripts/build.sh
 exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
   dbus-run-session -- node bench/scheme-fetch.js

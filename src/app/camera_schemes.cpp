@@ -1,7 +1,6 @@
 #include "app/camera_schemes.hpp"
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -12,16 +11,15 @@ namespace {
 // The pages live on another origin, so every answer allows any origin to read it.
 SchemeResponse serve_image(const camera::ImageStore& store, std::string_view missing) {
   SchemeResponse response;
-  const auto bytes = store.share();
+  auto bytes = store.share();
   if (!bytes) {
     response.status = 404;
     response.headers = {{"Access-Control-Allow-Origin", "*"}};
     response.body = std::vector<std::uint8_t>(missing.begin(), missing.end());
     return response;
   }
-  // The answer holds the stored photo itself: no copy per request.
-  response.body = SharedBytes(
-      bytes, std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  // The answer holds the stored bytes themselves, memfd and all: no copy per request.
+  response.body = std::move(*bytes);
   response.headers = {{"Content-Type", "image/jpeg"},
                       {"Cache-Control", "no-store"},
                       {"Access-Control-Allow-Origin", "*"}};

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/result.hpp"
-#include "eyedropper/bulk_allocator.hpp"
+#include "common/shared_bytes.hpp"
 
 namespace kestrane::eyedropper {
 
 // One display frozen at the moment of the pick.
 struct DisplayCapture {
-  PixelBuffer pixels;         // RGBA, rows top-down, exactly width * height * 4 bytes
+  SharedBytes pixels;         // RGBA, rows top-down, exactly width * height * 4 bytes
   double scale_factor = 1.0;  // device pixels per logical point, always > 0
   std::uint32_t id = 0;       // stable per monitor; names its overlay and scheme path
   std::uint32_t width = 0;

@@ -38,11 +38,11 @@ std::vector<FrameGeometry> FrameStore::geometry() const {
   });
 }
 
-std::optional<std::vector<std::uint8_t>> FrameStore::pixels(std::uint32_t id) const {
-  return frames_.read([id](const auto& frames) -> std::optional<std::vector<std::uint8_t>> {
+std::optional<SharedBytes> FrameStore::pixels(std::uint32_t id) const {
+  return frames_.read([id](const auto& frames) -> std::optional<SharedBytes> {
     const DisplayCapture* frame = find_frame(frames, id);
     if (!frame) return std::nullopt;
-    return std::vector<std::uint8_t>(frame->pixels.begin(), frame->pixels.end());
+    return frame->pixels;
   });
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/shared_bytes.hpp"
 #include "eyedropper/display_capture.hpp"
 #include "eyedropper/marked_lock.hpp"
 
@@ -21,7 +22,9 @@ struct FrameSize {
 
 // The eyedropper's shared state: the sample size of the current pick and the frames
 // it froze. Each field has a lock of its own and no operation holds both, so there is
-// no lock order to keep. Readers copy out what they need and work on the copy.
+// no lock order to keep. Readers take out what they need and work on that outside
+// the lock; the pixels are handed out by reference, never copied, and stay whole
+// for their holder after the frames are replaced.
 class FrameStore {
  public:
   void replace_frames(std::vector<DisplayCapture> frames);
@@ -29,7 +32,7 @@ class FrameStore {
   void set_sample_size(std::uint32_t size);
   std::uint32_t sample_size() const;
   std::vector<FrameGeometry> geometry() const;
-  std::optional<std::vector<std::uint8_t>> pixels(std::uint32_t id) const;
+  std::optional<SharedBytes> pixels(std::uint32_t id) const;
   std::optional<FrameSize> size(std::uint32_t id) const;
 
  private:

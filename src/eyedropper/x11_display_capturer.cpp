@@ -11,10 +11,12 @@
 #include <set>
 #include <thread>
 
+#include "eyedropper/bulk_allocator.hpp"
 #include "eyedropper/message.hpp"
 #include "eyedropper/pixel_layout.hpp"
 #include "eyedropper/x11_error_trap.hpp"
 #include "eyedropper/x11_shm_image.hpp"
+#include "platform/sealed_memfd.hpp"
 
 namespace kestrane::eyedropper {
 
@@ -109,16 +111,28 @@ PixelLayout layout_of(const XImage& image) {
   return layout;
 }
 
-std::optional<PixelBuffer> to_rgba(const XImage& image, std::uint32_t width, std::uint32_t height) {
+// Converted straight into a memfd, which the frame scheme hands to the overlay's
+// web process as it lies; into plain memory where the system gives no memfd.
+std::optional<SharedBytes> to_rgba(const XImage& image, std::uint32_t width, std::uint32_t height) {
   if (!image.data || image.bytes_per_line <= 0) return std::nullopt;
-  PixelBuffer rgba(std::size_t{width} * height * 4);
+  const std::size_t size = std::size_t{width} * height * 4;
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(image.data),
                                             std::size_t(image.bytes_per_line) * image.height);
-  if (!convert_to_rgba(bytes, layout_of(image), width, height, rgba)) return std::nullopt;
-  return rgba;
+  const auto convert = [&](std::span<std::uint8_t> rgba) {
+    return convert_to_rgba(bytes, layout_of(image), width, height, rgba);
+  };
+  if (auto memfd = UnsealedMemfd::create(size)) {
+    if (!convert(memfd->bytes())) return std::nullopt;
+    auto sealed = std::move(*memfd).seal();
+    if (!sealed) return std::nullopt;
+    return std::move(*sealed);
+  }
+  auto plain = std::make_shared<PixelBuffer>(size);
+  if (!convert(*plain)) return std::nullopt;
+  return SharedBytes(plain, *plain);
 }
 
-std::optional<PixelBuffer> copy_through_socket(Display* display, X11ErrorTrap& trap, Window root,
+std::optional<SharedBytes> copy_through_socket(Display* display, X11ErrorTrap& trap, Window root,
                                                const XRRMonitorInfo& monitor) {
   std::unique_ptr<XImage, ImageDestroyer> image(XGetImage(
       display, root, monitor.x, monitor.y, monitor.width, monitor.height, AllPlanes, ZPixmap));
@@ -186,7 +200,7 @@ Result<std::vector<DisplayCapture>> X11DisplayCapturer::capture_locked() {
     listed.insert(id);
     if (monitor.width <= 0 || monitor.height <= 0) continue;
     X11ShmImage* segment = use_shm ? segment_for(segments_[id], display, trap, monitor) : nullptr;
-    std::optional<PixelBuffer> pixels;
+    std::optional<SharedBytes> pixels;
     if (!segment) {
       pixels = copy_through_socket(display, trap, root, monitor);
     } else if (segment->read(trap, root, monitor.x, monitor.y)) {

@@ -13,7 +13,7 @@
 
 #include "common/json.hpp"
 #include "common/result.hpp"
-#include "shell/shared_bytes.hpp"
+#include "common/shared_bytes.hpp"
 
 namespace kestrane {
 

@@ -1,6 +1,9 @@
-// The program's shell, windows and pages with no commands and one byte scheme,
-// "kstest", whose answers are picked by path. The end-to-end tests and the
-// benchmarks fetch from it the way the pages fetch frames and photos.
+// The program's shell, windows and pages with no commands and two byte schemes:
+// "kstest", whose answers are picked by path, and the program's own "ksshot"
+// over a camera store that "kstest://localhost/shoot/{size}" fills with a photo
+// of that size. The end-to-end tests and the benchmarks fetch from it the way the
+// pages fetch frames and photos.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +16,8 @@
 #include <vector>
 
 #include "app/app_config.hpp"
-#include "shell/shared_memory/sealed_memfd.hpp"
+#include "app/camera_schemes.hpp"
+#include "platform/sealed_memfd.hpp"
 #include "shell/shell_config.hpp"
 
 namespace kestrane {
@@ -56,8 +60,26 @@ std::optional<std::size_t> size_in(std::string_view path, std::string_view prefi
   return size <= kLargestBody ? std::optional(size) : std::nullopt;
 }
 
+camera::CameraStores& camera_stores() {
+  static camera::CameraStores stores;
+  return stores;
+}
+
+// A body that starts as a JPEG does, the way the camera thread stores a photo.
+void store_photo(std::size_t size) {
+  camera::Bytes photo(size);
+  const auto bytes = pattern(size);
+  std::ranges::transform(bytes, photo.begin(), [](std::uint8_t b) { return std::byte(b); });
+  if (size >= 2) photo[0] = std::byte{0xFF}, photo[1] = std::byte{0xD8};
+  camera_stores().latest_shot.replace(std::move(photo));
+}
+
 SchemeResponse serve_test_scheme(const SchemeRequest& request) {
   const std::string_view path = request.path;
+  if (const auto size = size_in(path, "/shoot/")) {
+    store_photo(*size);
+    return {200, {{"Access-Control-Allow-Origin", "*"}}, text("stored")};
+  }
   if (const auto size = size_in(path, "/bytes/")) {
     return {200, kBytesHeaders, stored_body(*size, false)};
   }
@@ -109,7 +131,9 @@ int main(int argc, char** argv) {
   config.version = app->version;
   config.windows = app->windows;
   config.pages = app->frontend;
-  config.schemes = {{"kstest", serve_test_scheme}};
+  config.schemes = {{"kstest", serve_test_scheme}, {"ksshot", [](const SchemeRequest&) {
+                                                      return serve_shot_scheme(camera_stores());
+                                                    }}};
   config.commands = [](Invocation) { return false; };
   const char* bodies = std::getenv("KESTRANE_PROBE_BODIES");
   config.shared_memory_bodies = !bodies || std::string_view(bodies) != "scheme";

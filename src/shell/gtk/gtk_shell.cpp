@@ -128,9 +128,17 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
                         }),
                         std::make_unique<Binding>(Binding{this, label}).release(), free_binding,
                         GConnectFlags{});
+  // A window opened beside the main one shares its web process, and with it the
+  // context and automation: starting a process costs more than many a page it
+  // would show, and an overlay has a frame to paint.
+  const auto main = windows_.find(std::string(kMainWindowLabel));
   auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-                   "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
+      label != kMainWindowLabel && main != windows_.end()
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", main->second.view,
+                         "user-content-manager", content, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                         content, "is-controlled-by-automation", config_.automation ? TRUE : FALSE,
+                         nullptr));
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   if (shared_bodies_) serve_shared_bodies(view, std::string(kAppScheme), config_);

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "common/glib_ptr.hpp"
+#include "platform/sealed_memfd.hpp"
 #include "shell/shared_fetch.hpp"
 #include "shell/shared_memory/body_messages.hpp"
-#include "shell/shared_memory/sealed_memfd.hpp"
 
 namespace kestrane::gtk {
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/sealed_memfd.hpp"
 #include "shell/shared_memory/body_messages.hpp"
-#include "shell/shared_memory/sealed_memfd.hpp"
 
 namespace kestrane {
 namespace {

@@ -33,6 +33,8 @@ TEST(CameraSchemes, ServeTheStoredJpegOr404) {
                                       {"Access-Control-Allow-Origin", "*"}}))
         << c.name;
     EXPECT_EQ(found.body, (std::vector<std::uint8_t>{0xFF, 0xD8, 0x00})) << c.name;
+    EXPECT_EQ(found.body.data(), (stores.*c.store).share()->data()) << c.name << " copied";
+    EXPECT_GE(found.body.sealed_fd(), 0) << c.name << " not in shared memory";
   }
 }
 

@@ -45,12 +45,13 @@ TEST(FrameAddressTest, TheLastNumericPieceIsTheId) {
 class FrameSchemeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store.replace_frames({{PixelBuffer{1, 2, 3, 255, 4, 5, 6, 255}, 1.0, 5, 2, 1, 0, 0},
-                          {PixelBuffer{9, 9, 9, 9}, 1.0, 4000000000u, 1, 1, 2, 0}});
+    store.replace_frames(
+        {{first, 1.0, 5, 2, 1, 0, 0}, {SharedBytes{9, 9, 9, 9}, 1.0, 4000000000u, 1, 1, 2, 0}});
   }
 
   SchemeResponse serve(const std::string& uri) { return serve_frame_scheme(store, {uri, ""}); }
 
+  const SharedBytes first{1, 2, 3, 255, 4, 5, 6, 255};
   FrameStore store;
 };
 
@@ -63,6 +64,7 @@ TEST_F(FrameSchemeTest, AStoredFrameIsServedRawWithItsThreeHeaders) {
                                               Pair("Cache-Control", "no-store"),
                                               Pair("Access-Control-Allow-Origin", "*")));
     EXPECT_THAT(response.body, ElementsAre(1, 2, 3, 255, 4, 5, 6, 255)) << uri;
+    EXPECT_EQ(response.body.data(), first.data()) << "the stored frame itself, not a copy";
   }
   EXPECT_THAT(serve("ksframe://localhost/4000000000").body, ElementsAre(9, 9, 9, 9));
 }

@@ -15,8 +15,13 @@ using ::testing::FieldsAre;
 
 DisplayCapture frame(std::uint32_t id, std::uint32_t width, std::uint32_t height,
                      std::uint8_t fill) {
-  return {
-      PixelBuffer(std::size_t{width} * height * 4, fill), 1.25, id, width, height, -int(width), 7};
+  return {std::vector<std::uint8_t>(std::size_t{width} * height * 4, fill),
+          1.25,
+          id,
+          width,
+          height,
+          -int(width),
+          7};
 }
 
 TEST(FrameStoreTest, StartsEmptyWithSampleSizeZero) {
@@ -27,7 +32,7 @@ TEST(FrameStoreTest, StartsEmptyWithSampleSizeZero) {
   EXPECT_FALSE(store.size(0));
 }
 
-TEST(FrameStoreTest, ReadersCopyWhatTheyAskForFromTheFirstFrameWithTheId) {
+TEST(FrameStoreTest, ReadersGetWhatTheyAskForFromTheFirstFrameWithTheId) {
   FrameStore store;
   store.replace_frames({frame(4000000000u, 2, 1, 9), frame(5, 1, 1, 3), frame(5, 3, 3, 4)});
   EXPECT_THAT(store.geometry(),
@@ -39,6 +44,24 @@ TEST(FrameStoreTest, ReadersCopyWhatTheyAskForFromTheFirstFrameWithTheId) {
   ASSERT_TRUE(size);
   EXPECT_THAT(*size, FieldsAre(1u, 1u, 1.25));
   EXPECT_EQ(store.pixels(6), std::nullopt);
+}
+
+// A frame is tens of megabytes: every request is handed the stored bytes, and a
+// new capture leaves the frame a request is still serving as it was.
+TEST(FrameStoreTest, HandsOutTheStoredPixelsAndKeepsThemWholeForTheirHolder) {
+  FrameStore store;
+  const SharedBytes stored = std::vector<std::uint8_t>(64, 0x11);
+  store.replace_frames({{stored, 1.0, 3, 4, 4, 0, 0}});
+  const auto served = store.pixels(3);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->data(), stored.data());
+  EXPECT_EQ(store.pixels(3)->data(), stored.data());
+
+  store.replace_frames({frame(3, 4, 4, 0x22)});
+  store.clear_frames();
+  EXPECT_EQ(served->data(), stored.data());
+  EXPECT_EQ(*served, std::vector<std::uint8_t>(64, 0x11));
+  EXPECT_EQ(store.pixels(3), std::nullopt);
 }
 
 TEST(FrameStoreTest, ReplacingDropsTheEarlierFramesAndClearingKeepsTheSampleSize) {
@@ -66,7 +89,8 @@ TEST(FrameStoreTest, ReadersNeverSeeAHalfReplacedList) {
     const auto pixels = store.pixels(1);
     if (pixels) {
       ASSERT_EQ(pixels->size(), 64u * 64 * 4);
-      ASSERT_EQ(std::ranges::count(*pixels, (*pixels)[0]), std::ptrdiff_t(pixels->size()));
+      ASSERT_EQ(std::ranges::count(*pixels, pixels->span().front()),
+                std::ptrdiff_t(pixels->size()));
     }
   }
   stop = true;

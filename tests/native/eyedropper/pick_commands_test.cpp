@@ -35,7 +35,13 @@ class FakeDisplays final : public DisplayCapturer {
 
 DisplayCapture display(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint32_t width,
                        std::uint32_t height, double scale = 1.0) {
-  return {PixelBuffer(std::size_t{width} * height * 4, 0x40), scale, id, width, height, x, y};
+  return {std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0x40),
+          scale,
+          id,
+          width,
+          height,
+          x,
+          y};
 }
 
 // A request as readable text: "overlay-7 position 10,20".

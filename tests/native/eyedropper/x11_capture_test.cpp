@@ -3,10 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -140,8 +142,8 @@ std::vector<std::uint8_t> expected_rgba(const std::vector<Patch>& patches, int l
 }
 
 // The first pixel that differs, for a readable failure.
-std::string first_difference(const PixelBuffer& got, const std::vector<std::uint8_t>& want,
-                             int width) {
+std::string first_difference(std::span<const std::uint8_t> got,
+                             const std::vector<std::uint8_t>& want, int width) {
   if (got.size() != want.size()) return "size " + std::to_string(got.size());
   for (std::size_t i = 0; i < got.size(); i += 4) {
     if (std::equal(&got[i], &got[i] + 4, &want[i])) continue;
@@ -192,10 +194,13 @@ TEST_P(X11CaptureTest, TwoMonitorsComeBackPixelForPixel) {
     EXPECT_EQ(frame->height, std::uint32_t(kHeight));
     EXPECT_EQ(frame->y, 0);
     EXPECT_EQ(frame->scale_factor, 1.0);
-    EXPECT_EQ(first_difference(frame->pixels, expected_rgba(*c.pattern, frame->x, kWidth / 2),
-                               kWidth / 2),
+    EXPECT_EQ(first_difference(frame->pixels.span(),
+                               expected_rgba(*c.pattern, frame->x, kWidth / 2), kWidth / 2),
               "")
         << "monitor at x " << frame->x;
+    // Captured into a sealed memfd, which a page's fetch takes as it lies.
+    EXPECT_EQ(::fcntl(frame->pixels.sealed_fd(), F_GET_SEALS),
+              F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
   }
 }
 

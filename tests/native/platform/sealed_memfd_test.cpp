@@ -1,4 +1,4 @@
-#include "shell/shared_memory/sealed_memfd.hpp"
+#include "platform/sealed_memfd.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 
 #include <numeric>
 #include <vector>
+
+#include "support/open_fds.hpp"
 
 namespace kestrane {
 namespace {
@@ -82,6 +84,28 @@ TEST(SealedSharedBytes, AreReadHereAndMappableElsewhereUntilTheLastHolderLetsGo)
     EXPECT_TRUE(std::ranges::equal(elsewhere->bytes(), bytes));
   }
   EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+TEST(UnsealedMemfd, SealsWhatWasWrittenInPlace) {
+  const long before = kestrane::testing::open_fd_count();
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5 << 20} + 3}) {
+    const auto bytes = counting(size);
+    auto memfd = UnsealedMemfd::create(size);
+    ASSERT_TRUE(memfd) << memfd.error();
+    ASSERT_EQ(memfd->bytes().size(), size);
+    std::ranges::copy(bytes, memfd->bytes().begin());
+    auto sealed = std::move(*memfd).seal();
+    ASSERT_TRUE(sealed) << sealed.error();
+    EXPECT_TRUE(std::ranges::equal(*sealed, bytes)) << size;
+    auto elsewhere = SealedMapping::map(sealed->sealed_fd());
+    ASSERT_TRUE(elsewhere) << elsewhere.error();
+    EXPECT_TRUE(std::ranges::equal(elsewhere->bytes(), bytes)) << size;
+  }
+  {
+    auto dropped = UnsealedMemfd::create(4096);
+    ASSERT_TRUE(dropped) << "dropped before it is sealed";
+  }
+  EXPECT_EQ(kestrane::testing::open_fd_count(), before);
 }
 
 TEST(SharedBytes, HandsTheSameMemoryOn) {

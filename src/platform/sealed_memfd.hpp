@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/result.hpp"
-#include "shell/shared_bytes.hpp"
+#include "common/shared_bytes.hpp"
 
 namespace kestrane {
 
@@ -50,5 +50,28 @@ class SealedMapping {
 // `bytes` copied once into a sealed memfd mapped here. A store that keeps a body
 // this way hands it to a page through shared memory without copying it again.
 Result<SharedBytes> sealed_shared_bytes(std::span<const std::uint8_t> bytes);
+
+// Room for `size` bytes written once in place and then only read: a memfd mapped
+// writable here until `seal` hands the bytes on, sealed, without copying them.
+// A producer that fills it directly spares the copy `sealed_shared_bytes` makes.
+class UnsealedMemfd {
+ public:
+  static Result<UnsealedMemfd> create(std::size_t size);
+
+  UnsealedMemfd(UnsealedMemfd&& other) noexcept
+      : fd_(std::move(other.fd_)), bytes_(std::exchange(other.bytes_, {})) {}
+  UnsealedMemfd& operator=(UnsealedMemfd&&) = delete;
+  ~UnsealedMemfd();
+
+  std::span<std::uint8_t> bytes() const { return bytes_; }
+  // Ends the writing: the writable mapping goes, the file is sealed and mapped
+  // again read-only.
+  Result<SharedBytes> seal() &&;
+
+ private:
+  UnsealedMemfd(UniqueFd fd, std::span<std::uint8_t> bytes) : fd_(std::move(fd)), bytes_(bytes) {}
+  UniqueFd fd_;
+  std::span<std::uint8_t> bytes_;
+};
 
 }  // namespace kestrane
