@@ -1,5 +1,8 @@
 'use strict';
 
+// Sets the platform's labels and asks the shell for its facts before any feature
+// is wired.
+import '../platform.js';
 import { bindAbout } from './about.js';
 import { bindCommands } from './commands.js';
 import { byId } from './dom.js';

@@ -34,12 +34,13 @@ function asRgb(css) {
 }
 
 describe('document', { concurrency: 4 }, () => {
-  test('loads the four page scripts in order, classic, at the end of the body', async (t) => {
+  // A script the parser has to wait for lets the engine paint the page unscripted
+  // first, and the load event waits for that paint.
+  test('loads one classic bundle, deferred, from the head', async (t) => {
     const page = await open(t);
     const scripts = await page.evaluate(() =>
-      [...document.scripts].map((s) => ({ src: s.getAttribute('src'), type: s.type, last: s.parentElement === document.body })));
-    assert.deepEqual(scripts.map((s) => s.src), ['color.js', 'workflow.js', 'platform.js', 'renderer.js']);
-    assert.ok(scripts.every((s) => s.type === '' && s.last));
+      [...document.scripts].map((s) => ({ src: s.getAttribute('src'), type: s.type, defer: s.defer, head: s.parentElement === document.head })));
+    assert.deepEqual(scripts, [{ src: 'renderer.js', type: '', defer: true, head: true }]);
     assert.equal(await page.title(), 'Kestrane');
     assert.equal(await page.getAttribute('html', 'lang'), 'en');
   });

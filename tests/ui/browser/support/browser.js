@@ -36,11 +36,14 @@ function newestSourceTime(dir) {
   }, 0);
 }
 
+const BUNDLED_SCRIPTS = ['color.js', 'workflow.js', 'platform.js'];
+
 // The page loads the bundle, not the modules: rebuild whenever a module is newer.
 function ensureRendererBuilt() {
   const bundle = path.join(UI_ROOT, 'renderer.js');
   const built = fs.existsSync(bundle) ? fs.statSync(bundle).mtimeMs : 0;
-  if (built >= newestSourceTime(path.join(UI_ROOT, 'src'))) return;
+  const scripts = BUNDLED_SCRIPTS.map((name) => fs.statSync(path.join(UI_ROOT, name)).mtimeMs);
+  if (built >= Math.max(newestSourceTime(path.join(UI_ROOT, 'src')), ...scripts)) return;
   execFileSync('npm', ['run', '--silent', 'build:ui'], { cwd: REPO_ROOT, stdio: 'inherit' });
 }
 
