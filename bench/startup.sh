@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Median time from exec to the main page's load event, and peak memory, over
-# several runs of build/kestrane and of a bare WebKitGTK window, measured the
-# same way on a virtual display. RUNS=N sets the count.
+# Median time from exec to the main page's load event and to its first paint,
+# and peak memory, over several runs of build/kestrane and of a bare WebKitGTK
+# window, measured the same way on a virtual display. RUNS=N sets the count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/kestrane ] || bash scripts/build.sh
