@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libfontconfig-dev
   nlohmann-json3-dev brotli libbrotli-dev libturbojpeg0-dev
   libx11-dev libxrandr-dev libxext-dev
   googletest libgtest-dev

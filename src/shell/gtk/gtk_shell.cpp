@@ -10,9 +10,11 @@
 #include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/gtk/shared_bodies.hpp"
+#include "shell/gtk/system_ui_family.hpp"
 #include "shell/invocation_message.hpp"
 #include "shell/page_api.hpp"
 #include "shell/page_assets.hpp"
+#include "shell/system_font.hpp"
 
 namespace kestrane::gtk {
 
@@ -41,7 +43,8 @@ std::filesystem::path data_folder(const std::string& identifier) {
 
 }  // namespace
 
-GtkShell::GtkShell(GApplication* app, const ShellConfig& config) : app_(app), config_(config) {
+GtkShell::GtkShell(GApplication* app, const ShellConfig& config)
+    : app_(app), config_(config), system_font_style_(system_font_style(system_ui_family())) {
   const std::filesystem::path data = data_folder(config_.identifier);
   const std::filesystem::path cache =
       std::filesystem::path(g_get_user_cache_dir()) / config_.identifier;
@@ -109,6 +112,13 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
       nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (!system_font_style_.empty()) {
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+        system_font_style_.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeHandler,
                                                                          nullptr);
   webkit_user_content_manager_register_script_message_handler(content, kDragHandler);

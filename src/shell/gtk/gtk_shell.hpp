@@ -66,6 +66,8 @@ class GtkShell final : public Shell {
 
   GApplication* app_;
   const ShellConfig& config_;
+  // Every page's style sheet naming the system font; empty without one.
+  const std::string system_font_style_;
   WebKitWebContext* context_ = nullptr;
   bool shared_bodies_ = false;
   std::map<std::string, Window> windows_;
