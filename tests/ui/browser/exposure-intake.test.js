@@ -125,6 +125,15 @@ describe('intake', { concurrency: 4 }, () => {
     await loaded(page, 'exp', 600);
   });
 
+  test('the catcher holds the focus from the first frame on', async (t) => {
+    const clock = { time: START, pauseAt: new Date(START.getTime() + 60_000) };
+    const { page, context } = await openPage(harness(), { clock });
+    t.after(() => context.close());
+    assert.equal(await page.evaluate(() => document.activeElement.id), '');
+    await page.clock.runFor(16);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'pasteCatcher');
+  });
+
   test('the catcher takes the focus back after a click; a paste without an image is left to the web view', async (t) => {
     const page = await open(t);
     assert.equal(await page.evaluate(() => document.activeElement.className), 'tab active');

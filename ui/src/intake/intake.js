@@ -100,7 +100,9 @@ function bindPaste() {
     if (event.target instanceof Element && event.target.closest(TYPING)) return;
     setTimeout(focusCatcher, 0);
   });
-  focusCatcher();
+  // Focusing needs the page's style; taken now, it would be worked out once for
+  // the page as it stands and again for everything start-up still changes.
+  requestAnimationFrame(focusCatcher);
 }
 
 export function setupIntake() {
