@@ -8,6 +8,7 @@
 const path = require('node:path');
 const { bundle, startHarness, openPage } = require('../tests/ui/browser/support/browser.js');
 const { fakeAudio } = require('../tests/ui/browser/support/fake-audio.js');
+const { decodeFloor } = require('./decode-floor.js');
 
 const RUNS = Number(process.env.RUNS || 4);
 const WIDTH = Number(process.env.WIDTH || 6000);
@@ -89,17 +90,7 @@ async function oneRun(page) {
       steps.push(...(await page.evaluate(() => window.__steps.slice())));
     }
     // The floor: the engine's own decode of the same bytes.
-    const floor = await page.evaluate(async () => {
-      const blob = await (await fetch(window.shell.resourceUrl('latest', 'ksshot'))).blob();
-      const times = [];
-      for (let i = 0; i < 5; i += 1) {
-        const t0 = performance.now();
-        const bitmap = await createImageBitmap(blob);
-        times.push(performance.now() - t0);
-        bitmap.close();
-      }
-      return { bytes: blob.size, decode: times.sort((a, b) => a - b)[2] };
-    });
+    const floor = await page.evaluate(decodeFloor, 5);
     await context.close();
     const toShown = steps.map((s) => s.shown - s.photo);
     const toPainted = steps.map((s) => s.painted - s.photo);

@@ -13,6 +13,7 @@ const path = require('node:path');
 process.env.E2E_ROOT ??= fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-guided-bench-'));
 process.env.KESTRANE_BINARY ??= path.resolve(__dirname, '../build/kestrane');
 const { BOOTHS, openBooth } = require('../tests/e2e/support/guided-operator');
+const { decodeFloorScript } = require('./decode-floor.js');
 
 const RUNS = Number(process.env.RUNS || 3);
 const PHOTO_WIDTH = Number(process.env.PHOTO_WIDTH || 5664);
@@ -56,21 +57,6 @@ const RECORDER = `
   // The viewer sizes its canvas for every photo it shows.
   new MutationObserver(() => mark('drawn')).observe(byId('gCanvas'), { attributes: true });`;
 
-// The engine's own decode of the last photo, its median over a few.
-const DECODE_FLOOR = `const done = arguments[0];
-  (async () => {
-    const blob = await (await fetch(shell.resourceUrl('latest', 'ksshot'))).blob();
-    const times = [];
-    for (let i = 0; i < 3; i += 1) {
-      const t0 = performance.now();
-      const bitmap = await createImageBitmap(blob);
-      times.push(performance.now() - t0);
-      bitmap.close();
-    }
-    times.sort((a, b) => a - b);
-    return times[1];
-  })().then(done, (e) => done(String(e)));`;
-
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
@@ -108,8 +94,9 @@ async function oneRun(live) {
     const shots = shotsOf(await session.execute('return window.__marks'));
     // A 24-megapixel decode on a busy machine can outlast the driver's 30 s default.
     await session.send('POST', '/timeouts', { script: 300_000 });
-    const decode = await session.executeAsync(DECODE_FLOOR);
-    if (typeof decode !== 'number') throw new Error(`decode floor: ${decode}`);
+    const floor = await session.executeAsync(decodeFloorScript(3));
+    if (typeof floor === 'string') throw new Error(`decode floor: ${floor}`);
+    const { decode } = floor;
     console.log(`  run: ${ms(wall)} wall, ${shots.length} photos, decode ${ms(decode)}`);
     return { wall, shots, decode, screens: result.screens.length };
   } finally {

@@ -70,6 +70,7 @@ const oneRun = async (binary) => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-bench-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: `${home}/.local/share` };
   const driver = await Driver.start(env);
+  let started = [driver.child.pid];
   try {
     const session = await driver.session(binary);
     // Epoch times of the navigation's start, the load event's end and the first
@@ -92,13 +93,12 @@ const oneRun = async (binary) => {
     const [navigation, load, paint] = times;
     const exec = startEpochMs(pid);
     const result = { load: load - exec, page: load - navigation, paint: paint - exec, program, web };
-    const started = [driver.child.pid, pid, ...descendantsOf(pid)];
+    started = [...started, pid, ...descendantsOf(pid)];
     await session.close();
-    driver.stop();
-    await allExited(started);
     return result;
   } finally {
     driver.stop();
+    await allExited(started);
     fs.rmSync(home, { recursive: true, force: true });
   }
 };
