@@ -1,6 +1,6 @@
 'use strict';
 
-import { percent, roundHalfUp } from '../format.js';
+import { counted, percent, roundHalfUp } from '../format.js';
 import { recordWB } from '../log/index.js';
 import { KS, KSW } from '../science.js';
 import { castDescription, sampleUsable, shiftRangeNote } from '../wb/judge.js';
@@ -206,7 +206,7 @@ export async function runWhiteBalance() {
       return moved ? { unsettled: true, retests } : { diverging: true, retests };
     }
     if (action === 'give-up') {
-      round(`Not settled after ${retests} corrections.`, 'warn');
+      round(`Not settled after ${counted(retests, 'correction')}.`, 'warn');
       await settleOnBest(best, score.rel);
       return { unsettled: true, retests };
     }
