@@ -206,6 +206,8 @@ describe('guided run', { concurrency: 4 }, () => {
       await untilIdle(page);
       await page.evaluate(() => document.activeElement?.blur());
     };
+    // The title of each screen a key is pressed on.
+    const titles = { ready: 'Get ready', 'first photo': 'Point at the grey card' };
     // [screen, key, options, what it did]
     const rows = [
       ['ready', 'Enter', {}, async () => assert.equal(await shots(), 0)],
@@ -220,9 +222,10 @@ describe('guided run', { concurrency: 4 }, () => {
       ['first photo', ' ', {}, async () => assert.equal(await shots(), 2)],
     ];
     for (const [i, [screen, name, options, check]] of rows.entries()) {
+      const row = `row ${i}, ${screen} ${JSON.stringify(name)}`;
+      assert.equal((await guideState(page)).title, titles[screen], row);
       await key(name, options);
-      await check().catch((err) => assert.fail(`row ${i}, ${screen} ${JSON.stringify(name)}: ${err.message}`));
-      assert.ok(screen, name);
+      await check().catch((err) => assert.fail(`${row}: ${err.message}`));
     }
     await clickPhoto(page, 0.5, 0.5);
     await untilIdle(page);
