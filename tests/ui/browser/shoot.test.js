@@ -361,7 +361,8 @@ describe('Apply to camera', { concurrency: 4 }, () => {
       await text(page, 'camError'),
       'The Canon EOS R50 has no Kelvin white balance, so it will be corrected with WB Shift instead, on top of its own Custom WB. Shoot & sample again.',
     );
-    assert.match(await text(page, 'wbApplyNote'), /^sets WB Shift /);
+    // Its figure was worked out on the Kelvin axis: the next comes from a new photo.
+    assert.equal(await shown(page, 'wbApplyRow'), false);
     assert.equal(await storedBase(page), null);
     assert.equal(await shown(page, 'wbAppliedNote'), false);
   });
