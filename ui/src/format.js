@@ -21,3 +21,8 @@ export function signed(value, digits) {
   const text = fixed(value, digits);
   return text.startsWith('-') ? text : `+${text}`;
 }
+
+// A count in a sentence agrees in number: "1 correction", "2 corrections".
+export function counted(n, word) {
+  return `${n} ${word}${n === 1 ? '' : 's'}`;
+}

@@ -178,7 +178,7 @@ describe('intake', { concurrency: 4 }, () => {
     assert.equal(await active(), false);
   });
 
-  test('a drop on the White Balance tab goes to its frame and leaves the Exposure photo alone', async (t) => {
+  test('a drop goes to the frame of the tab it lands on and leaves the other tabs\' photos alone', async (t) => {
     const page = await open(t);
     await page.evaluate(async () => window.__drop(await window.__makeImage({ w: 400, h: 300 })));
     await loaded(page, 'exp', 400);
@@ -187,10 +187,10 @@ describe('intake', { concurrency: 4 }, () => {
     await page.evaluate(async () => window.__drop(await window.__makeImage({ w: 800, h: 600 })));
     await loaded(page, 'wb', 800);
     assert.deepEqual(await size(page, 'exp'), { w: 400, h: 300 });
-    // The guided tab has no frame of its own yet; nothing else takes the photo.
     await page.clock.runFor(600);
     await page.click('.tab[data-tab="guide"]');
     await page.evaluate(async () => window.__drop(await window.__makeImage({ w: 640, h: 480 })));
+    await loaded(page, 'guide', 640);
     assert.deepEqual([await size(page, 'exp'), await size(page, 'wb')], [{ w: 400, h: 300 }, { w: 800, h: 600 }]);
   });
 

@@ -169,12 +169,14 @@ describe('guided loops', { concurrency: 2 }, () => {
       }
       return guideState(page);
     };
+    // [name, body, scene, summary, white-balance writes]; every write is a
+    // correction, since the starting point keeps the body's own 5600 K.
     const cases = [
-      ['gain 1.0', {}, {}, /^✓ Ready to shoot\n/, 1],
-      ['gain 1.6', {}, { kelvinGain: 1.6 }, /^✓ Ready to shoot\n|^Finished/, null],
+      ['gain 1.0', {}, {}, /^✓ Ready to shoot\n(.*\n){3}.* · confirmed after 2 corrections\n/, 2],
+      ['gain 1.6', {}, { kelvinGain: 1.6 }, /^✓ Ready to shoot\n(.*\n){3}.* · confirmed after 2 corrections\n/, 2],
       ['ignores', {}, { ignoresWhiteBalance: true }, /^Finished — check before shooting\n/, 1],
     ];
-    for (const [name, bodyConfig, scene, summary, retests] of cases) {
+    for (const [name, bodyConfig, scene, summary, writes] of cases) {
       const { page, pageErrors } = await openGuide(holder, t, {
         body: bodyConfig,
         scene: { flash: { level: ON_LEVEL, kelvin: 4800, duv: 0.0036 }, ambient: { level: -12 }, ...scene },
@@ -182,14 +184,11 @@ describe('guided loops', { concurrency: 2 }, () => {
       const s = await runTo(page);
       assert.equal(s.phase, 'finished', name);
       assert.match(s.summary ?? '', summary, `${name}: ${JSON.stringify(s, null, 1)}`);
-      // The body starts on its own 5600 K, which the starting point keeps: every write is a correction.
-      const applied = await calls(page, 'camera_apply_white_balance');
-      if (retests !== null) assert.ok(applied.length >= retests, name);
+      assert.equal((await calls(page, 'camera_apply_white_balance')).length, writes, name);
       if (name === 'ignores') assert.match(s.rounds.at(-1), /^The photo did not change between/);
-      if (name === 'gain 1.0') {
-        assert.match(s.summary, /confirmed after \d corrections?\n/);
+      if (name !== 'ignores') {
         const wb = await body(page, (b) => b.state.wb);
-        assert.ok(Math.abs(1e6 / wb.kelvin - 1e6 / 4800) < 10, JSON.stringify(wb));
+        assert.ok(Math.abs(1e6 / wb.kelvin - 1e6 / 4800) < 10, `${name}: ${JSON.stringify(wb)}`);
       }
       assert.deepEqual(pageErrors, [], name);
     }
@@ -300,7 +299,7 @@ const WB_CASES = [
   // Goes back to the first setting: not confirmed, since the last reading was off.
   ['diverging body: goes back to the better first setting', {}, { ...WB_LIGHT, kelvinGain: -1 }, {},
     ['6800K 0', '5600K 0'], { kelvin: 5600, shiftGm: 0 },
-    `${CHECK}5600K · tint 0 — set on the camera (was 5600K · tint 0)\nTook\n0 s · 2 shots\nNote\nwhite balance not fully settled after 1 corrections`,
+    `${CHECK}5600K · tint 0 — set on the camera (was 5600K · tint 0)\nTook\n0 s · 2 shots\nNote\nwhite balance not fully settled after 1 correction`,
     'warn', '✓ White balance settled 15.1% → 29.5% → 15.1%', [
       FIRST,
       'On 5600K 0: moderate cast (15.1%) → 6800K, tint 0.',

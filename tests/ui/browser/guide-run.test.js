@@ -76,6 +76,29 @@ describe('guided run', { concurrency: 4 }, () => {
     }
   });
 
+  test('the ready screen keeps its history through the poll\'s redraws; only Start clears it', async (t) => {
+    const { page } = await openGuide(holder, t, { body: { exposure: { aeMode: 2 } }, scene: ON_TARGET });
+    await page.evaluate(async () => window.__drop(await window.__makeImage({ w: 600, h: 400, fill: [128, 128, 128] })));
+    await page.waitForFunction(() => window.__guideViewer().size()?.w === 600);
+    await clickPhoto(page, 0.5, 0.5);
+    const line = 'Sample area set for the next run.';
+    assert.deepEqual((await guideState(page)).rounds, [line]);
+    // Each poll re-reads the options while the dial is off M, and the ready screen is drawn again.
+    await clearCalls(page);
+    await advance(page, 4000);
+    assert.equal((await calls(page, 'camera_exposure_options')).length, 2);
+    assert.deepEqual((await guideState(page)).rounds, [line]);
+    await body(page, (b) => {
+      b.state.exposure.aeMode = 3;
+    });
+    await advance(page, 2000);
+    const s = await guideState(page);
+    assert.equal(s.primary, '▶ Start Space');
+    assert.deepEqual(s.rounds, [line]);
+    await press(page, 'gPrimary');
+    assert.equal((await guideState(page)).rounds.includes(line), false);
+  });
+
   test('a run on target ends "✓ Ready to shoot" with one shot and the camera left as it was', async (t) => {
     const { page, pageErrors } = await openGuide(holder, t, { scene: ON_TARGET });
     await startRun(page);
@@ -206,6 +229,8 @@ describe('guided run', { concurrency: 4 }, () => {
       await untilIdle(page);
       await page.evaluate(() => document.activeElement?.blur());
     };
+    // The title of each screen a key is pressed on.
+    const titles = { ready: 'Get ready', 'first photo': 'Point at the grey card' };
     // [screen, key, options, what it did]
     const rows = [
       ['ready', 'Enter', {}, async () => assert.equal(await shots(), 0)],
@@ -220,9 +245,10 @@ describe('guided run', { concurrency: 4 }, () => {
       ['first photo', ' ', {}, async () => assert.equal(await shots(), 2)],
     ];
     for (const [i, [screen, name, options, check]] of rows.entries()) {
+      const row = `row ${i}, ${screen} ${JSON.stringify(name)}`;
+      assert.equal((await guideState(page)).title, titles[screen], row);
       await key(name, options);
-      await check().catch((err) => assert.fail(`row ${i}, ${screen} ${JSON.stringify(name)}: ${err.message}`));
-      assert.ok(screen, name);
+      await check().catch((err) => assert.fail(`${row}: ${err.message}`));
     }
     await clickPhoto(page, 0.5, 0.5);
     await untilIdle(page);

@@ -361,10 +361,57 @@ describe('Apply to camera', { concurrency: 4 }, () => {
       await text(page, 'camError'),
       'The Canon EOS R50 has no Kelvin white balance, so it will be corrected with WB Shift instead, on top of its own Custom WB. Shoot & sample again.',
     );
-    assert.match(await text(page, 'wbApplyNote'), /^sets WB Shift /);
+    // Its figure was worked out on the Kelvin axis: the next comes from a new photo.
+    assert.equal(await shown(page, 'wbApplyRow'), false);
     assert.equal(await storedBase(page), null);
     assert.equal(await shown(page, 'wbAppliedNote'), false);
   });
+});
+
+// A body whose reply names no model is stored and looked up under one key, and
+// the texts call it "camera"; the camera bar keeps its placeholder.
+describe('a body that names no model', { concurrency: 4 }, () => {
+  const STORAGE = {
+    'ks-wb-target': 'flash', 'ks-wb-target-explicit': '1',
+    'ks-wb-selection': JSON.stringify({ box: false, fx: 0.5, fy: 0.5, aspect: 1.5 }),
+  };
+  const NO_KELVIN = '[no-kelvin] The camera would not take a colour temperature — it has no Kelvin white balance.';
+  const SHIFT_HINT = 'This camera has no Kelvin setting. Kestrane keeps its own Custom WB (or preset) and corrects with WB Shift. The shift is reset to 0 before each measurement.';
+  // The photo was refused, so the next press is a fresh measurement again.
+  async function nextShotMeasured(page) {
+    await clearCalls(page);
+    await shoot(page);
+    assert.deepEqual(await calls(page, 'camera_apply_white_balance'), []);
+    assert.equal(await shown(page, 'camError'), false, await text(page, 'camError'));
+    assert.equal(await measured(page), true);
+    assert.equal((await storedBase(page)).axis, 'shift');
+  }
+  // [how it gives itself away, body, what the operator does, the text it reads, then]
+  const cases = [
+    ['its photo shows another white balance', { records: { mode: 6 } }, shoot, 'camError',
+      'The camera has no Kelvin white balance — this photo was shot on its own Custom WB, not 5600K. From now on Kestrane keeps that WB and corrects this camera with WB Shift instead: A/B for warm/cool, G/M for tint. The camera is ready — Shoot & sample again.',
+      nextShotMeasured],
+    ['it refuses colour temperature before a shot', { wbModes: [0, 1, 3, 5, 6], wb: { mode: 6 } }, shoot, 'wbBaselineNote',
+      'the camera would not go to colour temperature — this camera has no Kelvin setting, so it stays on its own Custom white balance and is corrected with WB Shift — starting from 0, 0'],
+    ['it refuses the Apply', { photo: { width: 600, height: 400, rgb: [150, 128, 100] } }, async (page) => {
+      await shoot(page);
+      await body(page, (b, text) => b.fail('camera_apply_white_balance', text), NO_KELVIN);
+      await page.click('#wbApply');
+      await settle(page);
+    }, 'camError',
+      'The camera has no Kelvin white balance, so it will be corrected with WB Shift instead, on top of its own Custom WB. Shoot & sample again.'],
+  ];
+  for (const [how, bodySettings, act, where, says, then] of cases) {
+    test(`${how}: the text says "camera", and the body is found on the list again`, async (t) => {
+      const page = await open(t, { model: '', ...bodySettings }, STORAGE);
+      assert.equal(await text(page, 'camStatus'), 'Camera connected');
+      await act(page);
+      assert.equal(await text(page, where), says);
+      assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('ks-no-kelvin-models'))), ['Canon camera']);
+      assert.equal(await text(page, 'wbTargetHint'), SHIFT_HINT);
+      await then?.(page);
+    });
+  }
 });
 
 describe('which tab the photo is for', { concurrency: 4 }, () => {

@@ -223,6 +223,20 @@ describe('camera path', { concurrency: 4 }, () => {
     });
   }
 
+  test('once the body is put back, "On the camera now" shows the setting it was put back to', async (t) => {
+    const page = await open(t);
+    // Turned on the body after the strip was last read.
+    await body(page, (b) => {
+      b.state.wb = { mode: 9, kelvin: 5200, shiftAb: 2, shiftGm: 1 };
+    });
+    await page.click('#wbCalArm1');
+    await shoot(page);
+    await page.click('#wbCalArm2');
+    await shoot(page);
+    await settle(page);
+    assert.equal(await text(page, 'gNowWbVal'), '5200K · tint G1 · B/A 2');
+  });
+
   test('the wording says the app dials, and a fraction or another brand is dialled by hand', async (t) => {
     const page = await open(t);
     assert.equal(

@@ -13,7 +13,7 @@ import { renderCalibHow } from '../wizard/index.js';
 import { camError } from './error-line.js';
 import { refreshExposure } from './exposure-bar.js';
 import { dropLiveView, renderLiveButton } from './live-view.js';
-import { cam } from './state.js';
+import { cam, UNNAMED_STATUS } from './state.js';
 
 const AUTO_CONNECT_EVERY = 6000;
 const CAMERA_CHECK_EVERY = 3000;
@@ -44,7 +44,7 @@ export function applyCameraState(st) {
     writeSetting('ks-cam-model', st.model);
     dropStaleBase();
   }
-  cam.model = cam.connected ? st.model || 'Camera connected' : '';
+  cam.model = cam.connected ? st.model || UNNAMED_STATUS : '';
   renderConnection();
   camError(st?.message || '');
   if (!cam.connected) dropLiveView();

@@ -13,7 +13,7 @@ import {
 } from './live-view.js';
 import { cam, live } from './state.js';
 
-export { cam, live } from './state.js';
+export { bodyName, cam, live } from './state.js';
 export { camError } from './error-line.js';
 export { applyCameraState, autoConnect, initCamera } from './connection.js';
 export { lastExposureOpts, placeExposureBar, refreshExposure, renderExposureOptions } from './exposure-bar.js';

@@ -1,5 +1,6 @@
 'use strict';
 
+import { counted } from '../format.js';
 import { KS } from '../science.js';
 import { readSetting, writeSetting } from '../storage.js';
 
@@ -63,7 +64,7 @@ export function targetNote() {
       ? 'Most printer paper also contains brighteners that glow blue under flash, so white balance comes out slightly too warm. '
       : '';
   return (
-    `A ${targetLabel()} meters at ${level}/255 — only ${255 - level} levels below clipping. Camera picture styles ` +
+    `A ${targetLabel()} meters at ${level}/255 — only ${counted(255 - level, 'level')} below clipping. Camera picture styles ` +
     'roll off highlights there, so this reads low and tends to overexpose. ' +
     paper +
     'An 18% grey card is the most accurate target.'

@@ -1,6 +1,7 @@
 'use strict';
 
 import { byId, setShown } from '../dom.js';
+import { counted } from '../format.js';
 import { refitCanvases } from '../refit.js';
 
 // The guided card: stepper, title, instruction, buttons with their keys,
@@ -93,8 +94,7 @@ export function round(text, kind = 'none') {
   const latest = byId('gLogLatest');
   latest.className = `history-latest ${kind}`;
   latest.textContent = text;
-  const n = list.children.length;
-  byId('gLogCount').textContent = `${n} step${n === 1 ? '' : 's'} · details`;
+  byId('gLogCount').textContent = `${counted(list.children.length, 'step')} · details`;
   const log = byId('gLog');
   setShown(log, true);
   if (log.open) item.scrollIntoView({ block: 'nearest' });

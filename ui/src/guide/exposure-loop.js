@@ -3,6 +3,7 @@
 import { invoke } from '../bridge.js';
 import { byId, setShown } from '../dom.js';
 import { targetLabel, targetLinear } from '../exposure/index.js';
+import { counted } from '../format.js';
 import { recordExposure } from '../log/index.js';
 import { refitCanvases } from '../refit.js';
 import { KS, KSW } from '../science.js';
@@ -186,10 +187,10 @@ export async function runExposureFlash() {
 }
 
 async function askAfterLimit(ev, corrections) {
-  round(`Still ${ev} after ${corrections} adjustments.`, 'warn');
+  round(`Still ${ev} after ${counted(corrections, 'adjustment')}.`, 'warn');
   return decide(
     'Exposure is not settling',
-    `Still <b>${ev}</b> after ${corrections} adjustments. The light may be changing between shots, or the flash power needs adjusting.`,
+    `Still <b>${ev}</b> after ${counted(corrections, 'adjustment')}. The light may be changing between shots, or the flash power needs adjusting.`,
     'Continue to white balance',
     'Stop here',
   );

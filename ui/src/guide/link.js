@@ -8,9 +8,10 @@ export {
   applyBrightLive, cam, drawLiveBox, guideLiveWanted, lastExposureOpts, live, refreshExposure, renderExposureOptions,
   setLiveView, showGuideLive,
 } from '../camera/index.js';
+// The White Balance tab's recommendation is not among them: it stays what that
+// tab shows, so Enter there never writes a figure the guided run left behind.
 export {
-  applyWbSetting, beep, captureFrame, composeOntoBase, currentRec, establishStartingPoint, setBaselineNote,
-  setCurrentRec, shotWbProblem, wbBase,
+  applyWbSetting, beep, captureFrame, composeOntoBase, establishStartingPoint, setBaselineNote, shotWbProblem, wbBase,
 } from '../shoot/index.js';
 
 // The source moves to what the camera now carries; setting it stores it.

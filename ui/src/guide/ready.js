@@ -4,7 +4,7 @@ import { byId } from '../dom.js';
 import { expTarget, targetLabel, targetNoun } from '../exposure/index.js';
 import { activeTab } from '../tabs.js';
 import { camState } from '../wb/profile.js';
-import { esc, clearRounds, guideShow, hideSummary, setStep } from './card.js';
+import { esc, guideShow, hideSummary, setStep } from './card.js';
 import { cam, lastExposureOpts, refreshExposure } from './link.js';
 import { G, guideMode, holdArea } from './state.js';
 import { refreshCamNow } from './strip.js';
@@ -56,11 +56,12 @@ function readyText() {
 
 let runGuide = null;
 
+// Drawn again on every read of the options, so the history stays: only a new
+// run clears it.
 export function renderGuideReady() {
   if (G.phase !== 'ready' || !runGuide) return;
   setStep('ready');
   hideSummary();
-  clearRounds();
   const [primary, action] = bigButton(runGuide);
   primaryAction.run = action;
   guideShow({ title: 'Get ready', text: readyText(), primary, secondary: null, stop: false, checks: checklist() });

@@ -2,6 +2,7 @@
 
 import { errorText, invoke } from '../bridge.js';
 import { targetNoun } from '../exposure/index.js';
+import { counted } from '../format.js';
 import { wbSetting } from '../wb/profile.js';
 import { renderWbTrail, resetWbTrail } from '../wb/trail.js';
 import { askForCard, lockArea, renderClearArea, renderRetake, showArea } from './area.js';
@@ -137,10 +138,6 @@ export async function runGuide() {
   }
 }
 
-function plural(n, word) {
-  return `${n} ${word}${n === 1 ? '' : 's'}`;
-}
-
 function summaryRows(exposure, camWb, seconds) {
   const wbRow =
     G.changed.wb !== undefined
@@ -152,7 +149,7 @@ function summaryRows(exposure, camWb, seconds) {
   return [
     ['Exposure', expRow],
     ['White balance', wbRow],
-    ['Took', `${seconds} s · ${plural(G.shots, 'shot')}`],
+    ['Took', `${seconds} s · ${counted(G.shots, 'shot')}`],
   ];
 }
 
@@ -186,12 +183,12 @@ export async function finishGuide(exposure, wb) {
   } else {
     const notes = [];
     if (exposure.unsettled) notes.push('exposure did not fully settle');
-    if (wb.unsettled) notes.push(`white balance not fully settled after ${wb.retests} corrections`);
+    if (wb.unsettled) notes.push(`white balance not fully settled after ${counted(wb.retests, 'correction')}`);
     setStep('done');
     if (notes.length) {
       showSummary('warn', 'Finished — check before shooting', [...rows, ['Note', notes.join('; ')]]);
     } else {
-      if (wb.retests > 0) rows[1][1] += ` · confirmed after ${plural(wb.retests, 'correction')}`;
+      if (wb.retests > 0) rows[1][1] += ` · confirmed after ${counted(wb.retests, 'correction')}`;
       showSummary('ok', '✓ Ready to shoot', rows);
     }
     guideShow({ title: notes.length ? 'Finished' : 'All set', text: '', primary: { label: '⟳ Run again' }, secondary: null, stop: false });

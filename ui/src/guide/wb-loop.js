@@ -1,6 +1,6 @@
 'use strict';
 
-import { percent, roundHalfUp } from '../format.js';
+import { counted, percent, roundHalfUp } from '../format.js';
 import { recordWB } from '../log/index.js';
 import { KS, KSW } from '../science.js';
 import { castDescription, sampleUsable, shiftRangeNote } from '../wb/judge.js';
@@ -9,7 +9,7 @@ import { anchorKelvin } from '../wb/target.js';
 import { markWbTrailSettled, pushWbTrail, renderWbTrail, resetWbTrail } from '../wb/trail.js';
 import { decide } from './area.js';
 import { esc, guideShow, round, setStep } from './card.js';
-import { applyWbSetting, beep, composeOntoBase, setBase, setCurrentRec, wbBase } from './link.js';
+import { applyWbSetting, beep, composeOntoBase, setBase, wbBase } from './link.js';
 import { measureArea } from './measure.js';
 import { guidedShoot } from './photos.js';
 import { G, GuideStopped, guideDelay } from './state.js';
@@ -127,7 +127,6 @@ export async function runWhiteBalance() {
     checks += 1;
     const { base, wb, rec, latest, usable, score } = reading(stats);
     if (usable.usable && KSW.wbNotResponding(previous, latest)) {
-      setCurrentRec(rec);
       recordWB(stats, wb, score, { rec, base, note: `guided, check ${checks}; photo did not respond` });
       round(
         `The photo did not change between ${wbSettingShort(previous)} and ${wbSettingShort(base)} — the camera is not applying the white balance it reports. Stopped rather than push it further. Check the camera is in M (not a scene mode) and its white balance is not locked.`,
@@ -146,7 +145,6 @@ export async function runWhiteBalance() {
         rec.gm = tint.gm;
         rec.label = KSW.gmLabel(tint.gm);
       }
-      setCurrentRec(rec);
       recordWB(stats, wb, score, { rec, base, note: `guided, check ${checks}` });
     }
     const action = KSW.wbNextAction({
@@ -206,7 +204,7 @@ export async function runWhiteBalance() {
       return moved ? { unsettled: true, retests } : { diverging: true, retests };
     }
     if (action === 'give-up') {
-      round(`Not settled after ${retests} corrections.`, 'warn');
+      round(`Not settled after ${counted(retests, 'correction')}.`, 'warn');
       await settleOnBest(best, score.rel);
       return { unsettled: true, retests };
     }

@@ -1,7 +1,7 @@
 'use strict';
 
 import { errorText, invoke } from '../bridge.js';
-import { cam, camError } from '../camera/index.js';
+import { bodyName, cam, camError } from '../camera/index.js';
 import { byId, setShown } from '../dom.js';
 import { roundHalfUp } from '../format.js';
 import { KSW } from '../science.js';
@@ -39,7 +39,7 @@ function noKelvinBody() {
   updateApplyRow();
   applyWbTargetUI();
   camError(
-    `The ${cam.model || 'camera'} has no Kelvin white balance, so it will be corrected with WB Shift instead, on top of its own Custom WB. Shoot & sample again.`,
+    `The ${bodyName()} has no Kelvin white balance, so it will be corrected with WB Shift instead, on top of its own Custom WB. Shoot & sample again.`,
   );
 }
 

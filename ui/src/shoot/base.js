@@ -30,8 +30,9 @@ export function setCurrentRec(rec) {
   currentRec = rec;
 }
 
-export function composeOntoBase(wb) {
-  return KSW.composeOntoBase(wb, wbBase, wbProfile(), KS);
+// base: the setting the reading was shot on, the current one unless given.
+export function composeOntoBase(wb, base = wbBase) {
+  return KSW.composeOntoBase(wb, base, wbProfile(), KS);
 }
 
 function twoDigits(n) {

@@ -1,6 +1,6 @@
 'use strict';
 
-import { cam } from '../camera/index.js';
+import { bodyName, cam } from '../camera/index.js';
 import { KSW } from '../science.js';
 import { abOf, camState, wbAxis, wbSetting } from '../wb/profile.js';
 import { wbBase } from './base.js';
@@ -17,7 +17,7 @@ export function shotModeName(mode) {
 function noKelvinText(mode) {
   const name = shotModeName(mode);
   const words = name ? `its own ${name} WB` : 'its own WB';
-  return `The ${cam.model || 'camera'} has no Kelvin white balance — this photo was shot on ${words}, not ${wbBase.kelvin}K. From now on Kestrane keeps that WB and corrects this camera with WB Shift instead: A/B for warm/cool, G/M for tint.`;
+  return `The ${bodyName()} has no Kelvin white balance — this photo was shot on ${words}, not ${wbBase.kelvin}K. From now on Kestrane keeps that WB and corrects this camera with WB Shift instead: A/B for warm/cool, G/M for tint.`;
 }
 
 const AUTO_TEXT =

@@ -1,7 +1,7 @@
 'use strict';
 
 import { invoke } from '../bridge.js';
-import { cam } from '../camera/index.js';
+import { bodyName } from '../camera/index.js';
 import { KSW } from '../science.js';
 import { cameraProfile, isNoKelvinError, rememberNoKelvin, wbAxis } from '../wb/profile.js';
 import { resolvedTargetKey, wbTargetKelvin, wbTargetLabel } from '../wb/target.js';
@@ -92,5 +92,5 @@ export async function establishStartingPoint() {
   }
   rememberNoKelvin();
   applyWbTargetUI();
-  return shiftStart(`the ${cam.model || 'camera'} would not go to colour temperature — `);
+  return shiftStart(`the ${bodyName()} would not go to colour temperature — `);
 }

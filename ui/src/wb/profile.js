@@ -12,6 +12,7 @@ const CAL_PREFIX = 'ks-cal-';
 export const NO_KELVIN_KEY = 'ks-no-kelvin-models';
 const CAM_MODEL_KEY = 'ks-cam-model';
 export const NO_KELVIN_TAG = '[no-kelvin] ';
+const UNNAMED_NO_KELVIN = 'Canon camera';
 const GAIN_KEEP = 0.7;
 
 function storedBrand() {
@@ -62,8 +63,14 @@ export function noKelvinModels() {
   return Array.isArray(list) ? list : [];
 }
 
+// Storing and looking up go through this one key, so a body that never named
+// its model is found again once it is on the list.
+function noKelvinKey() {
+  return wbCam.model || UNNAMED_NO_KELVIN;
+}
+
 export function wbAxis() {
-  const onList = camState.key === 'canon' && wbCam.model !== '' && noKelvinModels().includes(wbCam.model);
+  const onList = camState.key === 'canon' && noKelvinModels().includes(noKelvinKey());
   return onList ? 'shift' : 'kelvin';
 }
 
@@ -100,7 +107,7 @@ export function isNoKelvinError(err) {
 }
 
 export function rememberNoKelvin() {
-  const model = wbCam.model || 'Canon camera';
+  const model = noKelvinKey();
   const list = noKelvinModels();
   if (list.includes(model)) return;
   writeSetting(NO_KELVIN_KEY, JSON.stringify([...list, model]));

@@ -4,7 +4,7 @@ import { cam } from '../camera/index.js';
 import { byId, setShown } from '../dom.js';
 import { fixed, roundHalfUp, signed } from '../format.js';
 import { KS, KSW } from '../science.js';
-import { composeOntoBase, currentRec, setCurrentRec, updateApplyRow } from '../shoot/index.js';
+import { composeOntoBase, currentRec, setCurrentRec, updateApplyRow, wbBase } from '../shoot/index.js';
 import { state } from '../state.js';
 import { castDescription, sampleUsable, shiftRangeNote } from './judge.js';
 import { abOf, cameraProfile, wbAxis } from './profile.js';
@@ -13,7 +13,10 @@ import { anchorKelvin, anchorLabel } from './target.js';
 // Showing one white-balance reading: the swatches, the figures to dial, the
 // notes and the badge.
 
-export let lastWbSample = null;
+// The reading on screen with the base it was shot on. Drawn again, it is worked
+// out from that base: composed onto one the camera moved to since (by Apply or
+// a guided run), it would be corrected twice.
+let shownReading = null;
 
 const BADGE_STYLE = { Good: 'good', OK: 'ok', Bad: 'bad', Neutral: 'good', Slight: 'ok' };
 
@@ -66,10 +69,10 @@ function shiftNote(wb) {
   return wb.shiftNote;
 }
 
-function showDetail(wb) {
+function showDetail(wb, base) {
   const estimated = wb.tint.estimated ? ' · tint step estimated — calibrate for accuracy' : '';
   byId('wbDetail').textContent =
-    `Measured CCT ≈ ${roundHalfUp(wb.cct)}K · Duv ${signed(wb.duv, 4)} · anchor ${wb.targetKelvin}K (${anchorLabel()})` + estimated;
+    `Measured CCT ≈ ${roundHalfUp(wb.cct)}K · Duv ${signed(wb.duv, 4)} · anchor ${wb.targetKelvin}K (${anchorLabel(base)})` + estimated;
 }
 
 // Only genuine faults are warnings: a cast is reported as an amount, not as a complaint.
@@ -87,21 +90,34 @@ function showBadge(score) {
   badge.className = `badge ${BADGE_STYLE[text] ?? 'bad'}`;
 }
 
-export function renderWB(sample) {
-  lastWbSample = sample;
+function draw({ sample, base }) {
   const { r, g, b } = sample;
   showSwatches(sample);
   const score = KS.neutralityScore(r, g, b);
-  const wb = KS.analyzeWhiteBalance(r, g, b, anchorKelvin(), cameraProfile());
-  setCurrentRec(composeOntoBase(wb));
+  const wb = KS.analyzeWhiteBalance(r, g, b, anchorKelvin(base), cameraProfile());
+  setCurrentRec(composeOntoBase(wb, base));
   renderRecommendation();
   const note = byId('wbShiftNote');
   note.textContent = shiftNote(wb);
   setShown(note, true);
-  showDetail(wb);
+  showDetail(wb, base);
   const usable = sampleUsable(r, g, b);
   flagWbWarn(warningFor(wb, usable));
   showBadge(score);
   updateApplyRow();
   return { wb, score, usable };
+}
+
+// A sample just taken: it was shot on the setting the camera is on now.
+export function renderWB(sample) {
+  shownReading = { sample, base: wbBase && { ...wbBase } };
+  return draw(shownReading);
+}
+
+// Only what changes the reading itself draws it again (the light source, the
+// brand profile, a calibration); false when no reading is shown.
+export function redrawWB() {
+  if (!shownReading) return false;
+  draw(shownReading);
+  return true;
 }

@@ -15,7 +15,7 @@ import {
 } from '../wizard/index.js';
 import { clearWbPasses, evaluateConfirm } from './confirm.js';
 import { camState, cameraProfile, setBrand, storedCalibration, wbSetting } from './profile.js';
-import { flagWbWarn, lastWbSample, renderWB } from './render.js';
+import { flagWbWarn, redrawWB, renderWB } from './render.js';
 import { bindTargetControls } from './target-ui.js';
 import { pushWbTrail, renderWbTrail, resetWbTrail } from './trail.js';
 
@@ -138,7 +138,7 @@ export function applyCameraUI() {
   applyCalibProfile();
   renderCalibHow();
   showCalibrationBadge();
-  if (lastWbSample) renderWB(lastWbSample);
+  redrawWB();
 }
 
 function createSampler() {

@@ -4,7 +4,7 @@ import { byId, setShown } from '../dom.js';
 import { syncGuideOptions } from '../guide/index.js';
 import { parseWhole } from '../storage.js';
 import { wbAxis } from './profile.js';
-import { lastWbSample, renderWB } from './render.js';
+import { redrawWB } from './render.js';
 import {
   cameraTargetAvailable,
   chooseTarget,
@@ -35,7 +35,7 @@ function targetHint(key) {
   return 'The colour temperature your test photo was shot at.';
 }
 
-// An earlier verdict no longer describes what would be dialled.
+// Run on every camera status change too, which never changes a reading shown.
 export function applyWbTargetUI() {
   const select = byId('wbTarget');
   const key = resolvedTargetKey();
@@ -45,22 +45,25 @@ export function applyWbTargetUI() {
   const field = byId('wbTargetK');
   if (parseWhole(field.value) !== wbTargetState.kelvin) field.value = String(wbTargetState.kelvin);
   byId('wbTargetHint').textContent = targetHint(key);
-  if (lastWbSample) {
-    renderWB(lastWbSample);
-    setShown(byId('wbConfirmResult'), false);
-  }
   syncGuideOptions();
+}
+
+// A reading taken without a base is mapped through the light source; an
+// earlier verdict no longer describes what would be dialled.
+function lightSourceChanged() {
+  applyWbTargetUI();
+  if (redrawWB()) setShown(byId('wbConfirmResult'), false);
 }
 
 export function bindTargetControls() {
   byId('wbTarget').addEventListener('change', (event) => {
     chooseTarget(event.target.value);
-    applyWbTargetUI();
+    lightSourceChanged();
   });
   byId('wbTargetK').addEventListener('input', (event) => {
     const kelvin = parseWhole(event.target.value);
     if (!isTargetKelvin(kelvin)) return;
     setCustomKelvin(kelvin);
-    applyWbTargetUI();
+    lightSourceChanged();
   });
 }

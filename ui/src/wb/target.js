@@ -65,12 +65,14 @@ export function wbTargetLabel() {
   return KS.WB_TARGETS[wbTargetState.key].label;
 }
 
-export function anchorKelvin() {
-  return wbBase ? wbBase.kelvin : wbTargetKelvin();
+// base: the setting the frame was shot on (for the Kelvin, the current one
+// unless given); without one, the light source is what the photo was shot at.
+export function anchorKelvin(base = wbBase) {
+  return base ? base.kelvin : wbTargetKelvin();
 }
 
-export function anchorLabel() {
-  return wbBase ? 'camera setting' : wbTargetLabel();
+export function anchorLabel(base) {
+  return base ? 'camera setting' : wbTargetLabel();
 }
 
 // Run on every camera status change: a value stored before the option existed

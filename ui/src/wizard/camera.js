@@ -2,6 +2,7 @@
 
 import { invoke } from '../bridge.js';
 import { cam } from '../camera/index.js';
+import { refreshCamNow } from '../guide/index.js';
 import { KSW } from '../science.js';
 import { camState, wbAxis } from '../wb/profile.js';
 import { wbTargetKelvin } from '../wb/target.js';
@@ -53,7 +54,8 @@ async function putBack(r) {
   return invoke('camera_apply_white_balance', { kelvin: r.kelvin, shiftGm: r.gm, shiftAb: r.ab });
 }
 
-// Tidying up: the reading is already taken, so a failure changes nothing.
+// Tidying up: the reading is already taken, so a failure changes nothing. The
+// strip is read again either way, so it shows what the body carries now.
 export async function restoreAfterCalibration() {
   const r = calib.restore;
   calib.restore = null;
@@ -63,4 +65,5 @@ export async function restoreAfterCalibration() {
   } catch {
     // The operator's setting stays as the wizard left it.
   }
+  await refreshCamNow();
 }
