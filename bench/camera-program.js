@@ -62,8 +62,8 @@ const INSTRUMENT_SHOT = `
       return response;
     });
   };
-  const decode = window.createImageBitmap;
-  window.createImageBitmap = (...args) => decode(...args).then((bitmap) => { mark('decode'); return bitmap; });
+  const decode = HTMLImageElement.prototype.decode;
+  HTMLImageElement.prototype.decode = function decoded() { return decode.call(this).then(() => mark('decode')); };
   new MutationObserver(() => mark('sample')).observe(document.getElementById('wbRgb'), {
     childList: true, characterData: true, subtree: true,
   });`;
@@ -186,7 +186,7 @@ async function shootAndSample(session) {
   console.log(`  press → reading shown: ${ms(part('press', 'sample'))}`);
   console.log(`  camera (starting point, trigger, the body's shot and file): ${ms(part('press', 'camera'))}`);
   console.log(`  transfer (ksshot fetch + read): ${ms(part('camera', 'transfer'))}   floor: fetch as a Blob ${ms(floor.fetch)}`);
-  console.log(`  decode (EXIF check + createImageBitmap): ${ms(part('transfer', 'decode'))}   floor: createImageBitmap ${ms(floor.decode)}`);
+  console.log(`  decode (EXIF check + the image's decode): ${ms(part('transfer', 'decode'))}   floor: createImageBitmap ${ms(floor.decode)}`);
   console.log(`  sample (view drawn + sample + render): ${ms(part('decode', 'sample'))}   ` +
     `floor: draw into a natural-size canvas ${ms(floor.draw)} (reading every pixel back: ${ms(floor.read)} more)`);
   const page = part('transfer', 'sample');

@@ -32,31 +32,33 @@ function scratchContext(w, h) {
   return scratch;
 }
 
-function readBand(bitmap, x, y, w, h) {
+function readBand(source, x, y, w, h) {
   const ctx = scratchContext(w, h);
-  ctx.drawImage(bitmap, x, y, w, h, 0, 0, w, h);
+  ctx.drawImage(source, x, y, w, h, 0, 0, w, h);
   return ctx.getImageData(0, 0, w, h);
 }
 
-function readRect(bitmap, x, y, w, h) {
+function readRect(source, x, y, w, h) {
   const rows = Math.max(1, Math.floor(BAND_AREA / w));
-  if (h <= rows) return readBand(bitmap, x, y, w, h);
+  if (h <= rows) return readBand(source, x, y, w, h);
   const image = new ImageData(w, h);
   for (let top = 0; top < h; top += rows) {
-    const band = readBand(bitmap, x, y + top, w, Math.min(rows, h - top));
+    const band = readBand(source, x, y + top, w, Math.min(rows, h - top));
     image.data.set(band.data, top * w * 4);
   }
   return image;
 }
 
 // The photo's pixels with the one read the samplers use, getImageData, or null
-// when the engine cannot draw the image. The reader owns the bitmap.
-export function photoPixels(bitmap) {
-  if (!(bitmap.width > 0 && bitmap.height > 0) || bitmap.width * bitmap.height > MAX_CANVAS_AREA) return null;
+// when the engine cannot draw the image. `close` lets the decoded frame go.
+export function photoPixels(image) {
+  const w = image.naturalWidth;
+  const h = image.naturalHeight;
+  if (!(w > 0 && h > 0) || w * h > MAX_CANVAS_AREA) return null;
   return {
-    bitmap,
-    size: { w: bitmap.width, h: bitmap.height },
-    getImageData: (x, y, w, h) => readRect(bitmap, x, y, w, h),
-    close: () => bitmap.close(),
+    source: image,
+    size: { w, h },
+    getImageData: (x, y, rw, rh) => readRect(image, x, y, rw, rh),
+    close: () => image.removeAttribute('src'),
   };
 }

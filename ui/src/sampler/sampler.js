@@ -31,11 +31,21 @@ export const NOT_DECODED = 'Could not decode that image.';
 export const KEPT_CAMERA_FRAME = 'Kept the camera frame — shoot again to replace it.';
 const BUTTON_ZOOM = 1.5;
 
+// An image element, not createImageBitmap: the engine decodes either as fast,
+// but WebKitGTK keeps a bitmap on the GPU, and the first read of its pixels
+// copies the whole of it back, as long as a natural-size copy took. An
+// element's decoded frame stays in memory, where every read is cheap.
 async function decode(file) {
+  const url = URL.createObjectURL(file);
+  const image = new Image();
+  image.src = url;
   try {
-    return await createImageBitmap(file);
+    await image.decode();
+    return image;
   } catch {
     return null;
+  } finally {
+    URL.revokeObjectURL(url);
   }
 }
 
@@ -96,7 +106,7 @@ export function createImageSampler(options) {
     const w = win();
     ctx.imageSmoothingEnabled = view.zoom < 2;
     ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(image.bitmap, w.sx, w.sy, w.sw, w.sh, 0, 0, canvas.width, canvas.height);
+    ctx.drawImage(image.source, w.sx, w.sy, w.sw, w.sh, 0, 0, canvas.width, canvas.height);
     const map = { toCanvas, size: canvasSize(), screenWidth: canvas.getBoundingClientRect().width };
     if (overlay) drawOverlay(ctx, map, overlay);
     if (box?.end) drawSelection(ctx, map, { box: true, f0: box.start, f1: box.end });
@@ -192,12 +202,9 @@ export function createImageSampler(options) {
       return false;
     };
     if (!file || !String(file.type ?? '').startsWith('image/')) return fail(NOT_AN_IMAGE);
-    const bitmap = await decode(file);
-    const pixels = bitmap && photoPixels(bitmap);
-    if (!pixels) {
-      bitmap?.close();
-      return fail(NOT_DECODED);
-    }
+    const decoded = await decode(file);
+    const pixels = decoded && photoPixels(decoded);
+    if (!pixels) return fail(NOT_DECODED);
     show(pixels, from);
     return true;
   }
