@@ -74,8 +74,6 @@ export function createImageSampler(options) {
   const notify = (name, ...args) => options[name]?.(...args);
   // Kept in memory like the read-back canvases: it is redrawn from the decoded
   // photo on every pointer move.
-  // Kept in memory like the read-back canvases: it is redrawn from the decoded
-  // photo on every pointer move.
   const ctx = canvas.getContext('2d', READ_BACK);
   const zoomIds = options.zoom ?? {};
   const hint = wrap.querySelector('.compact-hint');
