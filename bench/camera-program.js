@@ -5,10 +5,13 @@
 // engine's own decode of one), and Shoot & sample with delay 0 on the body's
 // default 5664 × 4248 photo (24 megapixels), from the press to the reading
 // shown, split into camera, transfer, decode and sample, beside the engine's
-// own fetch, decode and pixel read of the same photo.
+// own fetch, decode and pixel read of the same photo; the page's part, from the
+// photo's bytes to the reading, beside its goal of 1.15 × that decode; and the
+// web process's memory with the photo loaded.
 // Run through bench/camera-program.sh. LIVE_SECONDS=N and SHOTS=N set the counts.
 const { sleep } = require('../tests/e2e/support/webdriver');
-const { inProgram } = require('./program-session');
+const { webProcessMemory } = require('./process-memory');
+const { binary, inProgram } = require('./program-session');
 
 const LIVE_SECONDS = Number(process.env.LIVE_SECONDS || 10);
 const SHOTS = Number(process.env.SHOTS || 5);
@@ -23,6 +26,10 @@ const STORAGE = {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
+const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
+// The page's part of a reading, bytes to reading shown, may take this many
+// times the engine's own decode.
+const PAGE_GOAL = 1.15;
 
 // Runs in the page: times each live frame from its fetch to the first paint
 // after its image loaded.
@@ -55,8 +62,8 @@ const INSTRUMENT_SHOT = `
       return response;
     });
   };
-  const decode = window.createImageBitmap;
-  window.createImageBitmap = (...args) => decode(...args).then((bitmap) => { mark('decode'); return bitmap; });
+  const decode = HTMLImageElement.prototype.decode;
+  HTMLImageElement.prototype.decode = function decoded() { return decode.call(this).then(() => mark('decode')); };
   new MutationObserver(() => mark('sample')).observe(document.getElementById('wbRgb'), {
     childList: true, characterData: true, subtree: true,
   });`;
@@ -170,6 +177,8 @@ async function shootAndSample(session) {
     const marks = await session.execute('return { ...window.__marks }');
     if (i > 0) runs.push(marks);
   }
+  // Read before the floor, whose own natural-size copy would count.
+  const memory = webProcessMemory(session.driver.child.pid, binary);
   const floor = check(await session.executeAsync(SHOT_FLOOR), 'shot floor');
   const part = (from, to) => median(runs.map((m) => m[to] - m[from]));
   console.log(`Shoot & sample, delay 0, ${floor.width} × ${floor.height} photo (${(floor.bytes / 1e6).toFixed(1)} MB), ` +
@@ -177,9 +186,13 @@ async function shootAndSample(session) {
   console.log(`  press → reading shown: ${ms(part('press', 'sample'))}`);
   console.log(`  camera (starting point, trigger, the body's shot and file): ${ms(part('press', 'camera'))}`);
   console.log(`  transfer (ksshot fetch + read): ${ms(part('camera', 'transfer'))}   floor: fetch as a Blob ${ms(floor.fetch)}`);
-  console.log(`  decode (EXIF check + createImageBitmap): ${ms(part('transfer', 'decode'))}   floor: createImageBitmap ${ms(floor.decode)}`);
-  console.log(`  sample (natural copy + sample + render): ${ms(part('decode', 'sample'))}   ` +
-    `floor: draw into a canvas ${ms(floor.draw)} (reading every pixel back: ${ms(floor.read)} more)`);
+  console.log(`  decode (EXIF check + the image's decode): ${ms(part('transfer', 'decode'))}   floor: createImageBitmap ${ms(floor.decode)}`);
+  console.log(`  sample (view drawn + sample + render): ${ms(part('decode', 'sample'))}   ` +
+    `floor: draw into a natural-size canvas ${ms(floor.draw)} (reading every pixel back: ${ms(floor.read)} more)`);
+  const page = part('transfer', 'sample');
+  console.log(`  page, bytes in → reading shown: ${ms(page)} = ${(page / floor.decode).toFixed(2)} × createImageBitmap   ` +
+    `goal ≤ ${PAGE_GOAL} × = ${ms(PAGE_GOAL * floor.decode)}`);
+  console.log(`  web process with the photo loaded: peak RSS ${mib(memory.peak)}, RSS now ${mib(memory.now)}`);
 }
 
 inProgram(async (session) => {

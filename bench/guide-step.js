@@ -31,12 +31,13 @@ function instrumentSteps() {
       return bytes;
     });
   };
-  const decode = window.createImageBitmap;
-  window.createImageBitmap = (...args) => decode(...args).then((bitmap) => {
-    const step = window.__steps.at(-1);
-    if (step && step.decoded === undefined) step.decoded = performance.now();
-    return bitmap;
-  });
+  const decode = HTMLImageElement.prototype.decode;
+  HTMLImageElement.prototype.decode = function decoded() {
+    return decode.call(this).then(() => {
+      const step = window.__steps.at(-1);
+      if (step && step.decoded === undefined) step.decoded = performance.now();
+    });
+  };
   const decided = () => {
     const step = window.__steps.at(-1);
     if (!step || step.shown) return;
@@ -97,7 +98,7 @@ async function oneRun(page) {
     console.log(`guided step, ${WIDTH} × ${HEIGHT} photo (${(floor.bytes / 1e6).toFixed(1)} MB), ${steps.length} photos in ${RUNS} runs:`);
     console.log(`  photo in → decision on the card: median ${ms(median(toShown))}, max ${ms(Math.max(...toShown))}`);
     console.log(`  photo in → first paint of it: median ${ms(median(toPainted))}, max ${ms(Math.max(...toPainted))}`);
-    console.log(`    of which the page's createImageBitmap: median ${ms(median(steps.map((s) => s.decoded - s.photo)))}`);
+    console.log(`    of which the page's decode: median ${ms(median(steps.map((s) => s.decoded - s.photo)))}`);
     console.log(`  floor, createImageBitmap of the same bytes: ${ms(floor.decode)}`);
   } finally {
     await harness.close();

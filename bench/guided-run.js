@@ -4,8 +4,9 @@
 // to the photo's bytes in the page: the simulated body's shot, the transfer
 // and the byte scheme) beside the page's part (bytes in to the next screen
 // for the operator: decode, sampling, decision, drawing), with the engine's
-// own decode of the same photo as the page's floor. Run through
-// bench/guided-run.sh. RUNS=N runs per live-view setting; PHOTO_WIDTH=N.
+// own decode of the same photo as the page's floor, the page's part allowed
+// 1.15 × that floor. Run through bench/guided-run.sh. RUNS=N runs per
+// live-view setting; PHOTO_WIDTH=N.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -16,6 +17,8 @@ const { BOOTHS, openBooth } = require('../tests/e2e/support/guided-operator');
 const { decodeFloorScript } = require('./decode-floor.js');
 
 const RUNS = Number(process.env.RUNS || 3);
+// The page's part of a photo may take this many times the engine's own decode.
+const PAGE_GOAL = 1.15;
 const PHOTO_WIDTH = Number(process.env.PHOTO_WIDTH || 5664);
 
 // Marks in the page's own clock: the shutter press (the countdown button reads
@@ -123,7 +126,10 @@ async function main() {
     const drawn = shots.filter((s) => s.drawn !== undefined);
     console.log(`    of which bytes → photo drawn in the viewer   median ${ms(median(drawn.map((s) => s.drawn - s.bytes)))}`);
     console.log(`    of which photo drawn → screen shown          median ${ms(median(drawn.map((s) => s.shown - s.drawn)))}`);
-    console.log(`  floor: the engine's own decode of the photo  median ${ms(median(runs.map((r) => r.decode)))}`);
+    const floor = median(runs.map((r) => r.decode));
+    const page = median(shots.map((s) => s.shown - s.bytes));
+    console.log(`  floor: the engine's own decode of the photo  median ${ms(floor)}`);
+    console.log(`  page / floor: ${(page / floor).toFixed(2)} ×   goal ≤ ${PAGE_GOAL} × = ${ms(PAGE_GOAL * floor)}`);
   }
 }
 

@@ -6,6 +6,7 @@ import { state } from '../state.js';
 import { readSetting, removeSetting, writeSetting } from '../storage.js';
 import { drawOverlay, drawSelection } from './draw.js';
 import { fitToPanel } from './fit.js';
+import { photoPixels, READ_BACK } from './pixels.js';
 import {
   aspectMatches,
   backingSize,
@@ -29,30 +30,23 @@ export const NOT_AN_IMAGE = 'That isn’t an image file. (RAW is not supported.)
 export const NOT_DECODED = 'Could not decode that image.';
 export const KEPT_CAMERA_FRAME = 'Kept the camera frame — shoot again to replace it.';
 const BUTTON_ZOOM = 1.5;
-// Every sample reads the natural copy back; the hint keeps it in memory, not on the GPU.
-const READ_BACK = { willReadFrequently: true };
-// The engines cap a canvas at this many pixels; a larger one silently draws
-// nothing and reads back blank, which would measure as black.
-const MAX_CANVAS_AREA = 16384 * 16384;
 
+// An image element, not createImageBitmap: the engine decodes either as fast,
+// but WebKitGTK keeps a bitmap on the GPU, and the first read of its pixels
+// copies the whole of it back, as long as a natural-size copy took. An
+// element's decoded frame stays in memory, where every read is cheap.
 async function decode(file) {
+  const url = URL.createObjectURL(file);
+  const image = new Image();
+  image.src = url;
   try {
-    return await createImageBitmap(file);
+    await image.decode();
+    return image;
   } catch {
     return null;
+  } finally {
+    URL.revokeObjectURL(url);
   }
-}
-
-// The natural-size copy every sample reads; null when the engine cannot hold it.
-function naturalCopy(bitmap) {
-  if (bitmap.width * bitmap.height > MAX_CANVAS_AREA) return null;
-  const copy = document.createElement('canvas');
-  copy.width = bitmap.width;
-  copy.height = bitmap.height;
-  const ctx = copy.getContext('2d', READ_BACK);
-  if (!ctx || copy.width !== bitmap.width || copy.height !== bitmap.height) return null;
-  ctx.drawImage(bitmap, 0, 0);
-  return { canvas: copy, ctx, size: { w: bitmap.width, h: bitmap.height } };
 }
 
 function center(a, b) {
@@ -78,6 +72,8 @@ export function bindFileChooser(input, sampler, onError) {
 export function createImageSampler(options) {
   const { canvas, wrap, keepSelection = false, storeKey = null } = options;
   const notify = (name, ...args) => options[name]?.(...args);
+  // Kept in memory like the read-back canvases: it is redrawn from the decoded
+  // photo on every pointer move.
   const ctx = canvas.getContext('2d', READ_BACK);
   const zoomIds = options.zoom ?? {};
   const hint = wrap.querySelector('.compact-hint');
@@ -108,7 +104,7 @@ export function createImageSampler(options) {
     const w = win();
     ctx.imageSmoothingEnabled = view.zoom < 2;
     ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(image.canvas, w.sx, w.sy, w.sw, w.sh, 0, 0, canvas.width, canvas.height);
+    ctx.drawImage(image.source, w.sx, w.sy, w.sw, w.sh, 0, 0, canvas.width, canvas.height);
     const map = { toCanvas, size: canvasSize(), screenWidth: canvas.getBoundingClientRect().width };
     if (overlay) drawOverlay(ctx, map, overlay);
     if (box?.end) drawSelection(ctx, map, { box: true, f0: box.start, f1: box.end });
@@ -155,14 +151,14 @@ export function createImageSampler(options) {
   }
 
   function sampleSelection(sel) {
-    const { size, ctx: natural } = image;
+    const { size } = image;
     if (sel.box) {
       const px = boxPixels(sel, size);
-      return { sample: KS.sampleRect(natural, px.x0, px.y0, px.x1, px.y1, size.w, size.h), region: px.region };
+      return { sample: KS.sampleRect(image, px.x0, px.y0, px.x1, px.y1, size.w, size.h), region: px.region };
     }
     const side = KSW.clickPatchSize(state.sampleSize, size.w, size.h);
     const patch = pointPatch(sel, size, side);
-    return { sample: KS.sampleArea(natural, patch.px, patch.py, side, size.w, size.h), region: patch.region };
+    return { sample: KS.sampleArea(image, patch.px, patch.py, side, size.w, size.h), region: patch.region };
   }
 
   function report(sel) {
@@ -173,18 +169,19 @@ export function createImageSampler(options) {
   function sampleRegion(region) {
     if (!image || !region) return null;
     const px = regionPixels(region, image.size);
-    return KSW.patchStats(image.ctx.getImageData(px.x, px.y, px.w, px.h).data, KS.CLIP_LEVEL);
+    return KSW.patchStats(image.getImageData(px.x, px.y, px.w, px.h).data, KS.CLIP_LEVEL);
   }
 
-  function show(copy, from) {
-    image = copy;
+  function show(pixels, from) {
+    image?.close();
+    image = pixels;
     origin = from === 'camera' ? 'camera' : 'file';
-    const backing = backingSize(copy.size);
+    const backing = backingSize(pixels.size);
     canvas.width = backing.w;
     canvas.height = backing.h;
     view = { zoom: 1, cx: 0.5, cy: 0.5 };
     // A new shape drops the kept spot together with its stored copy and tells the tab.
-    if (selection && !aspectMatches(selection.aspect, copy.size)) setSelection(null);
+    if (selection && !aspectMatches(selection.aspect, pixels.size)) setSelection(null);
     showZoom();
     setShown(wrap, true);
     if (hint) setShown(hint, false);
@@ -203,11 +200,10 @@ export function createImageSampler(options) {
       return false;
     };
     if (!file || !String(file.type ?? '').startsWith('image/')) return fail(NOT_AN_IMAGE);
-    const bitmap = await decode(file);
-    const copy = bitmap && bitmap.width > 0 && bitmap.height > 0 ? naturalCopy(bitmap) : null;
-    bitmap?.close();
-    if (!copy) return fail(NOT_DECODED);
-    show(copy, from);
+    const decoded = await decode(file);
+    const pixels = decoded && photoPixels(decoded);
+    if (!pixels) return fail(NOT_DECODED);
+    show(pixels, from);
     return true;
   }
 
@@ -219,6 +215,7 @@ export function createImageSampler(options) {
 
   function reset() {
     setSelection(null);
+    image?.close();
     image = null;
     pointers.clear();
     box = pan = pinch = null;
