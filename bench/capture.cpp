@@ -33,7 +33,7 @@ int main() {
   kestrane::eyedropper::X11DisplayCapturer capturer;
   std::size_t bytes = 0;
   auto capture_one = [&] {
-    auto frames = capturer.capture_all_displays(std::chrono::milliseconds(0));
+    auto frames = capturer.capture_all_displays(std::chrono::milliseconds(0), 1);
     if (!frames || frames->size() != 1) {
       std::fprintf(stderr, "capture failed\n");
       std::exit(1);

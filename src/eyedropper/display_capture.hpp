@@ -22,17 +22,18 @@ struct DisplayCapture {
 };
 
 inline constexpr std::string_view kListDisplaysFailed = "Could not list displays: {}";
-inline constexpr std::string_view kNoDisplays = "No displays found.";
 inline constexpr std::string_view kEveryDisplayFailed = "Every display failed to capture.";
 
 // Copies every display, in the order the system lists them. Blocks its thread for
 // the pause and the copies and touches no shared state. A display that fails is
-// left out without a word; only the three messages above ever come back.
+// left out without a word; only the messages above ever come back. `window_scale`
+// is the factor the toolkit scales its windows by (GDK_SCALE, or the desktop's own
+// setting), which the displays' scale factors must agree with.
 class DisplayCapturer {
  public:
   virtual ~DisplayCapturer() = default;
-  virtual Result<std::vector<DisplayCapture>> capture_all_displays(
-      std::chrono::milliseconds pause) = 0;
+  virtual Result<std::vector<DisplayCapture>> capture_all_displays(std::chrono::milliseconds pause,
+                                                                   int window_scale) = 0;
 };
 
 }  // namespace kestrane::eyedropper

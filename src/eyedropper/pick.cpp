@@ -21,9 +21,9 @@ void show_main(Shell& shell) {
 
 // The capture job as a value: a failure inside it, an exception included, never
 // unwinds into the command.
-Result<std::vector<DisplayCapture>> run_capture(DisplayCapturer& displays) {
+Result<std::vector<DisplayCapture>> run_capture(DisplayCapturer& displays, int window_scale) {
   try {
-    return displays.capture_all_displays(kCapturePause);
+    return displays.capture_all_displays(kCapturePause, window_scale);
   } catch (const std::exception& error) {
     return std::unexpected(fill_message(kCaptureTaskFailed, error.what()));
   } catch (...) {
@@ -49,7 +49,7 @@ WindowSpec overlay_spec(std::uint32_t id) {
 
 Result<void> start_pick(PickContext pick, std::uint32_t sample_size) {
   if (pick.shell.has_window(kMainWindow)) pick.shell.request(kMainWindow, window_request::Hide{});
-  auto frames = run_capture(pick.displays);
+  auto frames = run_capture(pick.displays, pick.shell.window_scale().get());
   if (!frames) {
     show_main(pick.shell);
     return std::unexpected(std::move(frames.error()));
@@ -65,6 +65,7 @@ Result<void> start_pick(PickContext pick, std::uint32_t sample_size) {
       pick.store.clear_frames();
       return std::unexpected(fill_message(kOverlayFailed, created.error()));
     }
+    // In device pixels: the shell turns them into its toolkit's units.
     pick.shell.request(label, window_request::Position{frame.x, frame.y});
     pick.shell.request(label, window_request::Size{int(frame.width), int(frame.height)});
     pick.shell.request(label, window_request::Show{});

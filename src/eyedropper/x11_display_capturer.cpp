@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <span>
 #include <thread>
 
 #include "eyedropper/bulk_allocator.hpp"
@@ -35,26 +36,47 @@ struct ImageDestroyer {
   void operator()(XImage* image) const { XDestroyImage(image); }
 };
 
-struct Monitors {
-  std::unique_ptr<XRRMonitorInfo, MonitorsFreer> list;
-  int count = 0;
+// One display as the capture sees it: where it lies on the screen, in device pixels.
+struct Area {
+  std::uint32_t id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
-Result<Monitors> list_monitors(Display* display, Window root) {
+std::uint32_t monitor_id(const XRRMonitorInfo& monitor) {
+  const unsigned long xid = monitor.noutput > 0 ? monitor.outputs[0] : monitor.name;
+  return static_cast<std::uint32_t>(xid);
+}
+
+bool offers_monitors(Display* display) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display, &event_base, &error_base) ||
-      !XRRQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 5)) {
-    return std::unexpected(
-        fill_message(kListDisplaysFailed, "the X server does not offer RandR 1.5 monitors"));
+  return XRRQueryExtension(display, &event_base, &error_base) &&
+         XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
+}
+
+// The monitors RandR 1.5 lists; where the server lists none (no RandR, an older
+// one, or no monitor at all, as some remote-desktop servers have it), the whole
+// screen is one display, named by its root window.
+Result<std::vector<Area>> list_displays(Display* display, Window root) {
+  std::vector<Area> areas;
+  if (offers_monitors(display)) {
+    // An empty list comes back as null with a count of 0; a failed request, -1.
+    int count = -1;
+    std::unique_ptr<XRRMonitorInfo, MonitorsFreer> monitors(
+        XRRGetMonitors(display, root, True, &count));
+    if (count < 0) {
+      return std::unexpected(
+          fill_message(kListDisplaysFailed, "the X server did not answer the monitor list"));
+    }
+    for (const XRRMonitorInfo& m : std::span(monitors.get(), std::size_t(count))) {
+      areas.push_back({monitor_id(m), m.x, m.y, m.width, m.height});
+    }
   }
-  Monitors monitors;
-  monitors.list.reset(XRRGetMonitors(display, root, True, &monitors.count));
-  if (!monitors.list) {
-    return std::unexpected(
-        fill_message(kListDisplaysFailed, "the X server did not answer the monitor list"));
+  if (areas.empty()) {
+    const int screen = DefaultScreen(display);
+    areas.push_back({static_cast<std::uint32_t>(root), 0, 0, DisplayWidth(display, screen),
+                     DisplayHeight(display, screen)});
   }
-  if (monitors.count <= 0) return std::unexpected(std::string(kNoDisplays));
-  return monitors;
+  return areas;
 }
 
 // The desktop's resources as they stand now; the copy Xlib took when the
@@ -73,9 +95,9 @@ std::string resource_text(Display* display, Window root) {
   return std::string(reinterpret_cast<const char*>(data), count);
 }
 
-// Xft.dpi is what the desktop sets for the scale of its interface; without it every
+// Xft.dpi is what the desktop sets for the scale of its text; without it every
 // display is at 1.
-double scale_factor(Display* display, Window root) {
+double xft_scale(Display* display, Window root) {
   const std::string resources = resource_text(display, root);
   if (resources.empty()) return 1.0;
   XrmInitialize();
@@ -91,9 +113,12 @@ double scale_factor(Display* display, Window root) {
   return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
-std::uint32_t monitor_id(const XRRMonitorInfo& monitor) {
-  const unsigned long xid = monitor.noutput > 0 ? monitor.outputs[0] : monitor.name;
-  return static_cast<std::uint32_t>(xid);
+// Where the toolkit scales windows, a point of the overlay and of the main page is
+// that many device pixels whatever Xft.dpi says: a desktop at 200 % sets Xft.dpi to
+// 192 as well, for programs that scale only their text, and counting both would
+// double the scale. Xft.dpi counts only where windows are not scaled.
+double display_scale(Display* display, Window root, int window_scale) {
+  return window_scale > 1 ? window_scale : xft_scale(display, root);
 }
 
 PixelLayout layout_of(const XImage& image) {
@@ -133,23 +158,23 @@ std::optional<SharedBytes> to_rgba(const XImage& image, std::uint32_t width, std
 }
 
 std::optional<SharedBytes> copy_through_socket(Display* display, X11ErrorTrap& trap, Window root,
-                                               const XRRMonitorInfo& monitor) {
-  std::unique_ptr<XImage, ImageDestroyer> image(XGetImage(
-      display, root, monitor.x, monitor.y, monitor.width, monitor.height, AllPlanes, ZPixmap));
+                                               const Area& area) {
+  std::unique_ptr<XImage, ImageDestroyer> image(
+      XGetImage(display, root, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap));
   if (trap.sync_failed() || !image) return std::nullopt;
-  return to_rgba(*image, monitor.width, monitor.height);
+  return to_rgba(*image, area.width, area.height);
 }
 
-// The monitor's segment, made anew when there is none yet or its size changed.
+// The display's segment, made anew when there is none yet or its size changed.
 X11ShmImage* segment_for(std::unique_ptr<X11ShmImage>& segment, Display* display,
-                         X11ErrorTrap& trap, const XRRMonitorInfo& monitor) {
-  if (segment && (segment->width() != monitor.width || segment->height() != monitor.height)) {
+                         X11ErrorTrap& trap, const Area& area) {
+  if (segment && (segment->width() != area.width || segment->height() != area.height)) {
     segment.reset();
   }
   if (!segment) {
     const int screen = DefaultScreen(display);
     segment = X11ShmImage::create(display, trap, DefaultVisual(display, screen),
-                                  DefaultDepth(display, screen), monitor.width, monitor.height);
+                                  DefaultDepth(display, screen), area.width, area.height);
   }
   return segment.get();
 }
@@ -168,7 +193,7 @@ X11DisplayCapturer::~X11DisplayCapturer() {
 }
 
 Result<std::vector<DisplayCapture>> X11DisplayCapturer::capture_all_displays(
-    std::chrono::milliseconds pause) {
+    std::chrono::milliseconds pause, int window_scale) {
   std::this_thread::sleep_for(pause);
   std::lock_guard lock(mutex_);
   if (!display_) {
@@ -180,35 +205,33 @@ Result<std::vector<DisplayCapture>> X11DisplayCapturer::capture_all_displays(
         fill_message(kListDisplaysFailed,
                      "cannot open the X display \"" + std::string(name ? name : "") + "\""));
   }
-  return capture_locked();
+  return capture_locked(window_scale);
 }
 
-Result<std::vector<DisplayCapture>> X11DisplayCapturer::capture_locked() {
+Result<std::vector<DisplayCapture>> X11DisplayCapturer::capture_locked(int window_scale) {
   Display* display = display_.get();
   X11ErrorTrap trap(display);
   const Window root = DefaultRootWindow(display);
-  auto monitors = list_monitors(display, root);
-  if (!monitors) return std::unexpected(std::move(monitors.error()));
+  auto areas = list_displays(display, root);
+  if (!areas) return std::unexpected(std::move(areas.error()));
 
   const bool use_shm = X11ShmImage::available(display);
-  const double scale = scale_factor(display, root);
+  const double scale = display_scale(display, root, window_scale);
   std::vector<DisplayCapture> frames;
   std::set<std::uint32_t> listed;
-  for (int i = 0; i < monitors->count; ++i) {
-    const XRRMonitorInfo& monitor = monitors->list.get()[i];
-    const std::uint32_t id = monitor_id(monitor);
-    listed.insert(id);
-    if (monitor.width <= 0 || monitor.height <= 0) continue;
-    X11ShmImage* segment = use_shm ? segment_for(segments_[id], display, trap, monitor) : nullptr;
+  for (const Area& area : *areas) {
+    listed.insert(area.id);
+    if (area.width <= 0 || area.height <= 0) continue;
+    X11ShmImage* segment = use_shm ? segment_for(segments_[area.id], display, trap, area) : nullptr;
     std::optional<SharedBytes> pixels;
     if (!segment) {
-      pixels = copy_through_socket(display, trap, root, monitor);
-    } else if (segment->read(trap, root, monitor.x, monitor.y)) {
-      pixels = to_rgba(segment->image(), monitor.width, monitor.height);
+      pixels = copy_through_socket(display, trap, root, area);
+    } else if (segment->read(trap, root, area.x, area.y)) {
+      pixels = to_rgba(segment->image(), area.width, area.height);
     }
     if (!pixels) continue;
-    frames.push_back({std::move(*pixels), scale, id, static_cast<std::uint32_t>(monitor.width),
-                      static_cast<std::uint32_t>(monitor.height), monitor.x, monitor.y});
+    frames.push_back({std::move(*pixels), scale, area.id, static_cast<std::uint32_t>(area.width),
+                      static_cast<std::uint32_t>(area.height), area.x, area.y});
   }
   std::erase_if(segments_, [&](const auto& entry) { return !listed.contains(entry.first); });
   if (frames.empty()) return std::unexpected(std::string(kEveryDisplayFailed));

@@ -24,6 +24,8 @@ struct Focus {};
 struct Close {};
 struct Maximize {};
 struct Unminimize {};
+// In device pixels, as the X server counts them; the shell divides them by the
+// toolkit's window scale.
 struct Position {
   int x, y;
 };
@@ -84,6 +86,10 @@ class Shell {
   virtual std::vector<std::string> window_labels() = 0;
   // Delivers the event to every page of every window.
   virtual void emit(std::string event, Json payload) = 0;
+  // The device pixels per unit of the toolkit's window geometry: the factor it
+  // scales windows by (GDK_SCALE, a desktop at 200 %), 1 where it does not. Settles
+  // on the window thread: never wait for it there.
+  virtual std::future<int> window_scale() = 0;
 };
 
 }  // namespace kestrane

@@ -15,6 +15,7 @@
 #include "shell/page_api.hpp"
 #include "shell/page_assets.hpp"
 #include "shell/system_font.hpp"
+#include "shell/window_units.hpp"
 
 namespace kestrane::gtk {
 
@@ -261,6 +262,25 @@ void GtkShell::on_drag(const std::string& label) {
   gtk_window_begin_move_drag(found->second.window, 1, x, y, GDK_CURRENT_TIME);
 }
 
+namespace {
+
+void move_to(GtkWindow* window, window_request::Position device) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  gtk_window_move(window, position_in_window_units(device.x, scale),
+                  position_in_window_units(device.y, scale));
+}
+
+void resize_to(GtkWindow* window, window_request::Size device) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  const int width = size_in_window_units(device.width, scale);
+  const int height = size_in_window_units(device.height, scale);
+  // GTK keeps a window that is not resizable at least at its default size.
+  gtk_window_set_default_size(window, width, height);
+  gtk_window_resize(window, width, height);
+}
+
+}  // namespace
+
 void GtkShell::carry_out(const std::string& label, const WindowRequest& request) {
   const auto found = windows_.find(label);
   if (found == windows_.end()) return;
@@ -274,10 +294,8 @@ void GtkShell::carry_out(const std::string& label, const WindowRequest& request)
         if constexpr (std::is_same_v<R, window_request::Close>) gtk_window_close(window);
         if constexpr (std::is_same_v<R, window_request::Maximize>) gtk_window_maximize(window);
         if constexpr (std::is_same_v<R, window_request::Unminimize>) gtk_window_deiconify(window);
-        if constexpr (std::is_same_v<R, window_request::Position>)
-          gtk_window_move(window, r.x, r.y);
-        if constexpr (std::is_same_v<R, window_request::Size>)
-          gtk_window_resize(window, r.width, r.height);
+        if constexpr (std::is_same_v<R, window_request::Position>) move_to(window, r);
+        if constexpr (std::is_same_v<R, window_request::Size>) resize_to(window, r);
       },
       request);
 }
@@ -301,6 +319,16 @@ bool GtkShell::has_window(const std::string& label) {
 std::vector<std::string> GtkShell::window_labels() {
   std::lock_guard lock(labels_mutex_);
   return {labels_.begin(), labels_.end()};
+}
+
+std::future<int> GtkShell::window_scale() {
+  auto promise = std::make_shared<std::promise<int>>();
+  auto scale = promise->get_future();
+  // GDK on X11 scales every window of a screen alike, its root window included.
+  post_to_main([promise] {
+    promise->set_value(gdk_window_get_scale_factor(gdk_get_default_root_window()));
+  });
+  return scale;
 }
 
 void GtkShell::emit(std::string event, Json payload) {

@@ -35,6 +35,7 @@ class GtkShell final : public Shell {
   bool has_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;
   void emit(std::string event, Json payload) override;
+  std::future<int> window_scale() override;
 
   // Window-thread only.
   Result<void> open_window(const WindowSpec& spec);

@@ -21,9 +21,10 @@ using ::testing::IsEmpty;
 
 class FakeDisplays final : public DisplayCapturer {
  public:
-  Result<std::vector<DisplayCapture>> capture_all_displays(
-      std::chrono::milliseconds pause) override {
+  Result<std::vector<DisplayCapture>> capture_all_displays(std::chrono::milliseconds pause,
+                                                           int window_scale) override {
     pauses.push_back(pause);
+    window_scales.push_back(window_scale);
     if (throws) throw std::runtime_error("out of memory");
     return next;
   }
@@ -31,6 +32,7 @@ class FakeDisplays final : public DisplayCapturer {
   Result<std::vector<DisplayCapture>> next;
   bool throws = false;
   std::vector<std::chrono::milliseconds> pauses;
+  std::vector<int> window_scales;
 };
 
 DisplayCapture display(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint32_t width,
@@ -129,6 +131,19 @@ TEST_F(PickCommandsTest, StartPickCoversEveryDisplayWithAnOverlayInOrder) {
   EXPECT_EQ(meta(4000000000u),
             R"({"id":4000000000,"width":1920,"height":1080,"scaleFactor":1.5,"sampleSize":3})");
   EXPECT_THAT(shell.events, IsEmpty());
+}
+
+// The capture gets the toolkit's scale; the overlays are still placed in device
+// pixels, which the shell turns into its own units.
+TEST_F(PickCommandsTest,
+       WhereTheToolkitScalesWindowsTheCaptureIsToldAndPlacementStaysInDevicePixels) {
+  shell.toolkit_scale = 2;
+  displays.next = std::vector{display(5, 960, 0, 960, 1080, 2.0)};
+  ASSERT_EQ(reply(call("start_pick", {{"sampleSize", 1}})), "null");
+  EXPECT_THAT(displays.window_scales, ElementsAre(2));
+  EXPECT_THAT(requests(),
+              ElementsAre("main hide", "overlay-5 position 960,0", "overlay-5 size 960x1080",
+                          "overlay-5 show", "overlay-5 focus"));
 }
 
 TEST_F(PickCommandsTest, SampleSizeZeroIsStoredAsOne) {

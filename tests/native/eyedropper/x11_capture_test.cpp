@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "eyedropper/x11_display_capturer.hpp"
@@ -180,7 +181,7 @@ TEST_P(X11CaptureTest, TwoMonitorsComeBackPixelForPixel) {
   screen.paint(*c.pattern);
 
   X11DisplayCapturer capturer(server.name());
-  auto frames = capturer.capture_all_displays(std::chrono::milliseconds(0));
+  auto frames = capturer.capture_all_displays(std::chrono::milliseconds(0), 1);
   ASSERT_TRUE(frames) << frames.error();
   ASSERT_EQ(frames->size(), 2u);
   const DisplayCapture& left = (*frames)[0].x == 0 ? (*frames)[0] : (*frames)[1];
@@ -220,27 +221,66 @@ class X11CaptureScreenTest : public ::testing::Test {
     screen->paint(kPattern8);
   }
 
-  Result<std::vector<DisplayCapture>> capture() {
-    return X11DisplayCapturer(server.name()).capture_all_displays(std::chrono::milliseconds(0));
+  Result<std::vector<DisplayCapture>> capture(int window_scale = 1) {
+    return X11DisplayCapturer(server.name())
+        .capture_all_displays(std::chrono::milliseconds(0), window_scale);
   }
 
   XvfbServer server{"640x480x24"};
   std::unique_ptr<Screen> screen;
 };
 
-TEST_F(X11CaptureScreenTest, ScaleFollowsXftDpiAndFallsBackToOne) {
-  const std::array<std::pair<const char*, double>, 5> cases = {{
-      {"Xft.dpi:\t144\n", 1.5},
-      {"Xft.antialias:\t1\nXft.dpi:\t192\n", 2.0},
-      {"Xft.dpi:\t0\n", 1.0},
-      {"Xft.dpi:\tnan\n", 1.0},
-      {"Xft.dpi:\t-96\n", 1.0},
-  }};
-  for (const auto& [resources, scale] : cases) {
-    screen->set_resources(resources);
-    auto frames = capture();
+struct ScaleCase {
+  const char* resources;
+  int window_scale;
+  double scale;
+};
+
+// Where the toolkit scales windows, its scale is the displays' scale, whatever
+// Xft.dpi says; elsewhere Xft.dpi is.
+const std::vector<ScaleCase> kScaleCases = {
+    {"Xft.dpi:\t144\n", 1, 1.5}, {"Xft.antialias:\t1\nXft.dpi:\t192\n", 1, 2.0},
+    {"Xft.dpi:\t0\n", 1, 1.0},   {"Xft.dpi:\tnan\n", 1, 1.0},
+    {"Xft.dpi:\t-96\n", 1, 1.0}, {"Xft.antialias:\t1\n", 2, 2.0},
+    {"Xft.dpi:\t96\n", 2, 2.0},  {"Xft.dpi:\t192\n", 2, 2.0},
+    {"Xft.dpi:\t288\n", 2, 2.0}, {"Xft.dpi:\t144\n", 3, 3.0},
+};
+
+TEST_F(X11CaptureScreenTest, ScaleFollowsTheToolkitThenXftDpiAndFallsBackToOne) {
+  for (const ScaleCase& c : kScaleCases) {
+    screen->set_resources(c.resources);
+    auto frames = capture(c.window_scale);
     ASSERT_TRUE(frames) << frames.error();
-    for (const DisplayCapture& frame : *frames) EXPECT_EQ(frame.scale_factor, scale) << resources;
+    for (const DisplayCapture& frame : *frames) {
+      EXPECT_EQ(frame.scale_factor, c.scale)
+          << c.resources << " at window scale " << c.window_scale;
+    }
+  }
+}
+
+// Some VNC and remote-desktop servers offer no RandR at all.
+TEST(X11CaptureWithoutRandrTest, TheWholeScreenIsOneDisplayNamedByItsRoot) {
+  XvfbServer server("640x480x24", {"-extension", "RANDR"});
+  if (server.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  Screen screen(server.name());
+  ASSERT_NE(screen.get(), nullptr);
+  int event_base = 0, error_base = 0;
+  ASSERT_FALSE(XRRQueryExtension(screen.get(), &event_base, &error_base));
+  screen.paint(kPattern8);
+
+  X11DisplayCapturer capturer(server.name());
+  for (const ScaleCase& c : {kScaleCases[0], kScaleCases[6]}) {
+    screen.set_resources(c.resources);
+    auto frames = capturer.capture_all_displays(std::chrono::milliseconds(0), c.window_scale);
+    ASSERT_TRUE(frames) << frames.error();
+    ASSERT_EQ(frames->size(), 1u);
+    const DisplayCapture& frame = frames->front();
+    EXPECT_EQ(frame.id, static_cast<std::uint32_t>(screen.root()));
+    EXPECT_EQ(std::tuple(frame.x, frame.y, frame.width, frame.height),
+              std::tuple(0, 0, std::uint32_t(kWidth), std::uint32_t(kHeight)));
+    EXPECT_EQ(frame.scale_factor, c.scale) << c.resources << " at window scale " << c.window_scale;
+    EXPECT_EQ(first_difference(frame.pixels.span(), expected_rgba(kPattern8, 0, kWidth), kWidth),
+              "");
   }
 }
 
@@ -262,7 +302,7 @@ TEST_F(X11CaptureScreenTest, AFailedCopyIsTrappedNotFatal) {
 }
 
 TEST(X11CaptureFailureTest, AnUnreachableDisplayCannotBeListed) {
-  auto frames = X11DisplayCapturer(":4999").capture_all_displays(std::chrono::milliseconds(0));
+  auto frames = X11DisplayCapturer(":4999").capture_all_displays(std::chrono::milliseconds(0), 1);
   ASSERT_FALSE(frames);
   EXPECT_EQ(frames.error(), "Could not list displays: cannot open the X display \":4999\"");
 }

@@ -55,7 +55,14 @@ class FakeShell final : public Shell {
     events.push_back({std::move(event), std::move(payload)});
   }
 
+  std::future<int> window_scale() override {
+    std::promise<int> scale;
+    scale.set_value(toolkit_scale);
+    return scale.get_future();
+  }
+
   std::set<std::string> windows;
+  int toolkit_scale = 1;
   std::vector<std::pair<std::string, WindowRequest>> requests;
   std::vector<WindowSpec> created_specs;
   std::vector<Event> events;
