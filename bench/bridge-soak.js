@@ -76,7 +76,6 @@ const main = async () => {
   const scene = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kestrane-soak-')), 'scene.json');
   fs.writeFileSync(scene, JSON.stringify({ photoWidth: 1600 }));
   await withProgram(binary, { KESTRANE_SCENE: scene }, async (session) => {
-    await session.send('POST', '/timeouts', { script: 3_600_000 });
     console.log(`start: ${memory()}`);
     await storm(session, 'one at a time', SERIAL_CALLS, 1);
     await storm(session, '24 in flight', PARALLEL_CALLS, 24);

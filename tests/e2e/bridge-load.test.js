@@ -17,7 +17,6 @@ before(async () => {
   const scene = path.join(home.home, 'scene.json');
   fs.writeFileSync(scene, JSON.stringify({ photoWidth: 640 }));
   session = await openProgram({ ...home.env, KESTRANE_SCENE: scene }, binary());
-  await session.send('POST', '/timeouts', { script: 600_000 });
 });
 
 after(() => session?.quit());

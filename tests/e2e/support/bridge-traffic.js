@@ -2,10 +2,18 @@
 // Command traffic run inside the page, for the bridge's end-to-end test and its
 // soak: many calls at once, each of which must be answered exactly once.
 
+// Starts `script` in the page as the body of an async function of `args`, and
+// waits for its result. A long run is polled for, not awaited in one WebDriver
+// call, which the driver's client would give up on.
+const runInPage = async (session, script, args) => {
+  await session.execute(`window.__traffic = null;
+    (async (...args) => { ${script} })(...arguments).then((result) => { window.__traffic = result; });`, args);
+  return session.waitFor('return window.__traffic', 3_600_000);
+};
+
 // `calls` platform_info calls, `inFlight` at a time. Answers how many were
 // answered, how many answers were wrong, the first wrong one and the time taken.
-const callStorm = (session, calls, inFlight) => session.executeAsync(`const done = arguments[2];
-  const [calls, inFlight] = [arguments[0], arguments[1]];
+const callStorm = (session, calls, inFlight) => runInPage(session, `const [calls, inFlight] = args;
   const expected = JSON.stringify({ os: 'linux', windowEffect: false, nativeMenu: false });
   const settled = new Uint8Array(calls);
   let next = 0, answered = 0, wrong = 0, first = null;
@@ -25,15 +33,14 @@ const callStorm = (session, calls, inFlight) => session.executeAsync(`const done
     }
   };
   const started = performance.now();
-  Promise.all(Array.from({ length: inFlight }, worker)).then(() =>
-    done({ answered, wrong, first, ms: Math.round(performance.now() - started) }));`,
+  await Promise.all(Array.from({ length: inFlight }, worker));
+  return { answered, wrong, first, ms: Math.round(performance.now() - started) };`,
 [calls, inFlight]);
 
 // A random mix of camera commands, `inFlight` at a time, for `ms`. Every call
 // must settle with a reply value or a failure text. Answers the counts by
 // command and outcome, and the first call that settled otherwise.
-const cameraStorm = (session, ms, inFlight) => session.executeAsync(`const done = arguments[2];
-  const [ms, inFlight] = [arguments[0], arguments[1]];
+const cameraStorm = (session, ms, inFlight) => runInPage(session, `const [ms, inFlight] = args;
   const calls = [
     ['camera_connect', {}], ['camera_disconnect', {}], ['camera_status', {}],
     ['camera_exposure_options', {}], ['camera_set_exposure', { setting: 'iso', value: 72 }],
@@ -62,8 +69,8 @@ const cameraStorm = (session, ms, inFlight) => session.executeAsync(`const done 
       });
     }
   };
-  Promise.all(Array.from({ length: inFlight }, worker)).then(() =>
-    done({ started, settled, odd, counts }));`,
+  await Promise.all(Array.from({ length: inFlight }, worker));
+  return { started, settled, odd, counts };`,
 [ms, inFlight]);
 
 module.exports = { callStorm, cameraStorm };
