@@ -1,6 +1,7 @@
 #include "shell/page_api.hpp"
 
 #include "common/json.hpp"
+#include "shell/invoke_messages.hpp"
 #include "shell/shared_memory/body_messages.hpp"
 
 namespace kestrane {
@@ -15,6 +16,8 @@ constexpr std::string_view kScript = R"JS((() => {
   const handlers = window.webkit.messageHandlers;
   const listeners = new Map();
 
+  // Commands travel through the shell's web-process extension, which answers
+  // with the reply envelope's text.
   const invoke = (name, args = {}) => {
     let message;
     try {
@@ -22,13 +25,16 @@ constexpr std::string_view kScript = R"JS((() => {
     } catch (error) {
       return Promise.reject(`invalid arguments for command ${name}: ${error.message}`);
     }
-    return handlers.kestraneInvoke.postMessage(message).then(
-      (reply) => {
-        const outcome = JSON.parse(reply);
-        if ('error' in outcome) throw outcome.error;
-        return outcome.ok;
-      },
-      (error) => { throw String(error && error.message !== undefined ? error.message : error); });
+    const send = window.INVOKE_FUNCTION;
+    if (typeof send !== 'function') {
+      return Promise.reject(`command ${name} cannot be sent: the page extension is not loaded`);
+    }
+    return new Promise((resolve, reject) => send(message, (envelope, failure) => {
+      if (typeof envelope !== 'string') return reject(String(failure));
+      const outcome = JSON.parse(envelope);
+      if ('error' in outcome) reject(outcome.error);
+      else resolve(outcome.ok);
+    }));
   };
 
   const listen = (event, handler) => {
@@ -123,6 +129,7 @@ std::string page_api_script(std::string_view version,
   };
   fill("BYTE_SCHEMES", Json(byte_schemes).dump());
   fill("FETCH_BODY", kFetchBodyFunction);
+  fill("INVOKE_FUNCTION", kInvokeFunction);
   fill("VERSION", Json(std::string(version)).dump());
   return script;
 }

@@ -6,8 +6,7 @@
 
 namespace kestrane {
 
-// Message handlers the page API posts to.
-inline constexpr const char* kInvokeHandler = "kestraneInvoke";
+// The message handler a press on a drag region posts to.
 inline constexpr const char* kDragHandler = "kestraneDrag";
 // The global function through which the shell delivers events to a page.
 inline constexpr std::string_view kEmitFunction = "__kestraneShellEmit";

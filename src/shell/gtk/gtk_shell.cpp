@@ -7,11 +7,13 @@
 #include "common/glib_ptr.hpp"
 #include "common/result.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/page_extension_loader.hpp"
 #include "shell/gtk/pending_reply.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/gtk/shared_bodies.hpp"
 #include "shell/gtk/system_ui_family.hpp"
 #include "shell/invocation_message.hpp"
+#include "shell/invoke_messages.hpp"
 #include "shell/page_api.hpp"
 #include "shell/page_assets.hpp"
 #include "shell/system_font.hpp"
@@ -52,8 +54,8 @@ GtkShell::GtkShell(GApplication* app, const ShellConfig& config)
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   context_ = webkit_web_context_new_with_website_data_manager(manager.get());
-  shared_bodies_ = config_.shared_memory_bodies && !config_.schemes.empty() &&
-                   load_body_extension(context_, std::string(kAppScheme));
+  const bool extension = load_page_extension(context_, std::string(kAppScheme));
+  shared_bodies_ = extension && config_.shared_memory_bodies && !config_.schemes.empty();
   register_schemes();
   if (config_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -120,18 +122,7 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
     webkit_user_content_manager_add_style_sheet(content, sheet);
     webkit_user_style_sheet_unref(sheet);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeHandler,
-                                                                         nullptr);
   webkit_user_content_manager_register_script_message_handler(content, kDragHandler);
-  g_signal_connect_data(
-      content, (std::string("script-message-with-reply-received::") + kInvokeHandler).c_str(),
-      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                     gpointer data) -> gboolean {
-        const auto* binding = static_cast<Binding*>(data);
-        binding->shell->on_invoke(binding->label, message, reply);
-        return TRUE;
-      }),
-      std::make_unique<Binding>(Binding{this, label}).release(), free_binding, GConnectFlags{});
   g_signal_connect_data(content, (std::string("script-message-received::") + kDragHandler).c_str(),
                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer data) {
                           const auto* binding = static_cast<Binding*>(data);
@@ -152,6 +143,15 @@ WebKitWebView* GtkShell::new_web_view(const std::string& label) {
                          nullptr));
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect_data(
+      view, "user-message-received",
+      G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer data) -> gboolean {
+        if (g_strcmp0(webkit_user_message_get_name(message), kInvokeMessage) != 0) return FALSE;
+        const auto* binding = static_cast<Binding*>(data);
+        binding->shell->on_invoke(binding->label, message);
+        return TRUE;
+      }),
+      std::make_unique<Binding>(Binding{this, label}).release(), free_binding, GConnectFlags{});
   if (shared_bodies_) serve_shared_bodies(view, std::string(kAppScheme), config_);
   return view;
 }
@@ -225,16 +225,16 @@ void GtkShell::save_window_state() const {
   if (geometry_tracker_) geometry_tracker_->save();
 }
 
-void GtkShell::on_invoke(const std::string& label, JSCValue* message,
-                         WebKitScriptMessageReply* reply) {
-  // The message's value and its context are WebKit's: only their text is kept,
-  // read here while WebKit holds them; the reply is made in a context of our own.
-  GCharPtr text(jsc_value_to_string(message));
-  auto pending = std::make_shared<PendingReply>(reply, reply_context());
-  reader_.read(text ? text.get() : "",
-               [this, label, pending](Result<InvocationMessage> parsed) mutable {
-                 dispatch(label, std::move(parsed), std::move(pending));
-               });
+void GtkShell::on_invoke(const std::string& label, WebKitUserMessage* message) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  const gchar* text = "";
+  if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kInvokeRequestType))) {
+    g_variant_get(parameters, "(&s)", &text);
+  }
+  auto pending = std::make_shared<PendingReply>(message);
+  reader_.read(text, [this, label, pending](Result<InvocationMessage> parsed) mutable {
+    dispatch(label, std::move(parsed), std::move(pending));
+  });
 }
 
 void GtkShell::dispatch(const std::string& label, Result<InvocationMessage> parsed,
@@ -245,11 +245,6 @@ void GtkShell::dispatch(const std::string& label, Result<InvocationMessage> pars
   if (!config_.commands({name, std::move(parsed->args), label, answer})) {
     answer(std::unexpected(command_not_found(name)));
   }
-}
-
-JSCContext* GtkShell::reply_context() {
-  if (!reply_context_) reply_context_.reset(jsc_context_new());
-  return reply_context_.get();
 }
 
 void GtkShell::on_drag(const std::string& label) {

@@ -51,10 +51,9 @@ class GtkShell final : public Shell {
   WebKitWebView* new_web_view(const std::string& label);
   void forget_window(const std::string& label);
   void carry_out(const std::string& label, const WindowRequest& request);
-  void on_invoke(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_invoke(const std::string& label, WebKitUserMessage* message);
   void dispatch(const std::string& label, Result<InvocationMessage> parsed,
                 std::shared_ptr<PendingReply> pending);
-  JSCContext* reply_context();
   void on_drag(const std::string& label);
   void answer_scheme(const std::string& scheme, WebKitURISchemeRequest* request);
   std::vector<std::string> byte_schemes() const;
@@ -73,7 +72,6 @@ class GtkShell final : public Shell {
   bool shared_bodies_ = false;
   std::map<std::string, Window> windows_;
   std::unique_ptr<WindowGeometryTracker> geometry_tracker_;
-  GObjectPtr<JSCContext> reply_context_;
   MessageReader reader_;
 
   std::mutex labels_mutex_;

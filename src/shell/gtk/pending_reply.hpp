@@ -7,14 +7,14 @@
 
 namespace kestrane::gtk {
 
-// A page's reply slot, held by whoever answers the call. The slot belongs to
-// WebKit, which expects it on the window thread only: answering and letting go
-// may happen on any thread, and both are carried out on the window thread.
+// A page's call waiting for its reply, held by whoever answers it. The call's
+// message belongs to WebKit, which expects it on the window thread only: answering
+// and letting go may happen on any thread, and both are carried out on the window
+// thread.
 class PendingReply {
  public:
-  // Window thread. `context` makes the reply's value; it must outlive every
-  // answer posted to the window thread.
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context);
+  // Window thread.
+  explicit PendingReply(WebKitUserMessage* message);
   ~PendingReply();
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
@@ -23,8 +23,7 @@ class PendingReply {
   void answer(std::string envelope);
 
  private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  WebKitUserMessage* message_;
   std::atomic<bool> answered_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <gio/gunixfdlist.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "common/glib_ptr.hpp"
@@ -71,18 +70,6 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
 }
 
 }  // namespace
-
-bool load_body_extension(WebKitWebContext* context, const std::string& page_scheme) {
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return false;
-  const auto folder = executable.parent_path() / kExtensionFolder;
-  if (!std::filesystem::is_regular_file(folder / kExtensionFile, error)) return false;
-  webkit_web_context_set_web_extensions_directory(context, folder.c_str());
-  webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new(kExtensionDataType, page_scheme.c_str()));
-  return true;
-}
 
 void serve_shared_bodies(WebKitWebView* view, const std::string& page_scheme,
                          const ShellConfig& config) {

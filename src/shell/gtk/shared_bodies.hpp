@@ -10,12 +10,8 @@ namespace kestrane::gtk {
 
 // Pages fetch the byte schemes' bodies through shared memory (the web-process
 // extension in src/shell/web_extension): the fast way this engine offers to hand
-// a large body to a page. The scheme handlers stay the reference and the fallback.
-
-// Points the context's web processes at the extension built beside the executable,
-// so it works from a build folder and from an install alike. False when it is not
-// there: the pages then use the scheme path alone.
-bool load_body_extension(WebKitWebContext* context, const std::string& page_scheme);
+// a large body to a page. The scheme handlers stay the reference and the fallback,
+// which the pages take alone where the shell does not serve bodies this way.
 
 // Answers the extension's body requests from `view`, and only while it shows one of
 // the program's own pages; `config` outlives the view.

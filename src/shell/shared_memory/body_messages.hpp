@@ -18,12 +18,4 @@ inline constexpr const char* kFetchBodyMessage = "kestrane-fetch-body";
 inline constexpr const char* kFetchBodyRequestType = "(s)";
 inline constexpr const char* kFetchBodyReplyType = "(s)";
 
-// The extension's start-up data, "(s)": the scheme of the program's own pages, the
-// only pages it serves.
-inline constexpr const char* kExtensionDataType = "(s)";
-
-// Where the extension is built and installed, beside the executable.
-inline constexpr const char* kExtensionFolder = "web-extensions";
-inline constexpr const char* kExtensionFile = "kestrane-bodies.so";
-
 }  // namespace kestrane

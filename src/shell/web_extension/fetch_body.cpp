@@ -1,43 +1,25 @@
-// Runs in each web process. On the program's own pages it offers the page API a
-// function that fetches a byte-scheme body from the shell through shared memory:
-// the shell hands over a sealed memfd, and the body is copied once, into an
-// ArrayBuffer made by the page's own context (an ArrayBuffer over outside memory
-// is refused by the engine). Any failure answers the page with nothing, and the
-// page takes the scheme path.
+// A page's fetch of a byte-scheme body through shared memory: the shell hands
+// over a sealed memfd, and the body is copied once, into an ArrayBuffer made by
+// the page's own context (an ArrayBuffer over outside memory is refused by the
+// engine). Any failure answers the page with nothing, and the page takes the
+// scheme path.
+#include "shell/web_extension/fetch_body.hpp"
+
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <string>
+#include <span>
 
 #include "platform/sealed_memfd.hpp"
 #include "shell/shared_memory/body_messages.hpp"
+#include "shell/web_extension/page_function.hpp"
 
 namespace kestrane {
+
 namespace {
-
-template <typename T>
-struct Unref {
-  void operator()(T* object) const { g_object_unref(object); }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, Unref<T>>;
-
-struct Extension {
-  WebKitWebExtension* extension = nullptr;
-  std::string page_prefix;  // "kestrane://"
-};
-
-// What a page's function knows: its page, looked up again at each call, since the
-// page may be gone by then.
-struct PageFunction {
-  Extension* extension;
-  guint64 page_id;
-};
 
 void answer(JSCValue* done, const char* view = nullptr, JSCValue* body = nullptr) {
   JSCValue* result =
@@ -103,50 +85,15 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
   answer_from_reply(done.get(), reply.get());
 }
 
+}  // namespace
+
 void fetch_body(const char* address, JSCValue* done, gpointer data) {
-  const auto* function = static_cast<const PageFunction*>(data);
   if (!jsc_value_is_function(done)) return;
-  WebKitWebPage* page =
-      webkit_web_extension_get_page(function->extension->extension, function->page_id);
+  WebKitWebPage* page = static_cast<const PageFunction*>(data)->page();
   if (!page || !address) return answer(done);
   WebKitUserMessage* message =
       webkit_user_message_new(kFetchBodyMessage, g_variant_new(kFetchBodyRequestType, address));
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, g_object_ref(done));
 }
 
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
-                              gpointer data) {
-  auto* extension = static_cast<Extension*>(data);
-  const gchar* uri = webkit_frame_get_uri(frame);
-  if (!webkit_frame_is_main_frame(frame) || !uri ||
-      !g_str_has_prefix(uri, extension->page_prefix.c_str())) {
-    return;
-  }
-  Ref<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
-  Ref<JSCValue> function(jsc_value_new_function(
-      context.get(), kFetchBodyFunction, G_CALLBACK(fetch_body),
-      std::make_unique<PageFunction>(PageFunction{extension, webkit_web_page_get_id(page)})
-          .release(),
-      [](gpointer f) { std::unique_ptr<PageFunction>(static_cast<PageFunction*>(f)); }, G_TYPE_NONE,
-      2, G_TYPE_STRING, JSC_TYPE_VALUE));
-  Ref<JSCValue> global(jsc_context_get_global_object(context.get()));
-  jsc_value_object_define_property_data(global.get(), kFetchBodyFunction,
-                                        JSC_VALUE_PROPERTY_CONFIGURABLE, function.get());
-}
-
-}  // namespace
 }  // namespace kestrane
-
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
-    WebKitWebExtension* web_extension, const GVariant* data) {
-  using namespace kestrane;
-  auto* parameters = const_cast<GVariant*>(data);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kExtensionDataType))) return;
-  const gchar* page_scheme = nullptr;
-  g_variant_get(parameters, "(&s)", &page_scheme);
-  // One extension per web process, living as long as it does.
-  static Extension extension;
-  extension = {web_extension, std::string(page_scheme) + "://"};
-  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                   G_CALLBACK(on_window_object_cleared), &extension);
-}

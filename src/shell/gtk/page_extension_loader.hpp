@@ -1,0 +1,14 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace kestrane::gtk {
+
+// Points the context's web processes at the extension built beside the executable,
+// so it works from a build folder and from an install alike. False when it is not
+// there.
+bool load_page_extension(WebKitWebContext* context, const std::string& page_scheme);
+
+}  // namespace kestrane::gtk
