@@ -19,11 +19,17 @@ constexpr std::size_t longest_row = 3 * 8192;
 // A flat patch reaches the decoder as flat chroma blocks, their means rounded
 // to 3/8 of a level by the encoder's quantisation and to a whole level by the
 // decoder's 8-bit planes, the same way in every block: a flat card would come
-// out tinted. A different chroma offset per 16 x 16 block, spread evenly over
-// three whole levels (a whole number of both steps), makes that rounding
-// average out over the card and leaves the brightness alone.
-constexpr int dither_block = 16;
+// out tinted. A different chroma offset per 8 x 8 block (one JPEG block at full
+// chroma resolution), spread over three whole levels (a whole number of both
+// steps), makes that rounding average out and leaves the brightness alone.
+// The offsets follow an ordered 4 x 4 pattern rather than a random draw, so
+// every 32-pixel square holds each of them once and a small patch holds an
+// even share: drawn at random, a click's few blocks left it tinted.
+constexpr int dither_block = 8;
 constexpr double dither_span = 3.0;
+constexpr int dither_period = 4;
+constexpr int dither_rank[dither_period][dither_period] = {
+    {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 // Backdrop tiles reflect between 4.5 and 1.8 stops less than an 18 % card.
 constexpr double darkest_tile = 0.18 * 0.044;
 constexpr double brightest_tile = 0.18 * 0.29;
@@ -37,11 +43,15 @@ Pixel fixed_colour(LinearRgb colour) {
   return {level(colour.r), level(colour.g), level(colour.b)};
 }
 
-// An offset along the encoder's own Cb and Cr axes, in sixteenths of a level.
-Pixel chroma_offset(BodyRandom& random) {
-  const auto draw = [&random] { return (random.unit() - 0.5) * dither_span * fixed_one; };
-  const double cb = draw();
-  const double cr = draw();
+// The offset of block (column, row) along the encoder's own Cb and Cr axes, in
+// sixteenths of a level. Cr walks the pattern turned and shifted, so the two
+// offsets of a block are not tied to each other.
+Pixel chroma_offset(int column, int row) {
+  const auto level = [](int rank) {
+    return ((rank + 0.5) / (dither_period * dither_period) - 0.5) * dither_span * fixed_one;
+  };
+  const double cb = level(dither_rank[row % dither_period][column % dither_period]);
+  const double cr = level(dither_rank[(column + 1) % dither_period][(row + 2) % dither_period]);
   return {static_cast<std::int16_t>(std::lround(1.402 * cr)),
           static_cast<std::int16_t>(std::lround(-0.344136 * cb - 0.714136 * cr)),
           static_cast<std::int16_t>(std::lround(1.772 * cb))};
@@ -102,7 +112,7 @@ void FrameRenderer::render(const FrameLayout& layout, const CardPlacement& place
     if (y % dither_block == 0) {
       for (std::size_t at = 0; at < row_bytes; at += 3 * dither_block) {
         const std::size_t end = std::min(row_bytes, at + 3 * dither_block);
-        const Pixel offsets = chroma_offset(random);
+        const Pixel offsets = chroma_offset(static_cast<int>(at / (3 * dither_block)), y / dither_block);
         for (std::size_t i = at; i < end; ++i) dither[i] = offsets[(i - at) % 3];
       }
     }

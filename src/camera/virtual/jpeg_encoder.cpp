@@ -9,6 +9,11 @@ namespace kestrane::camera {
 namespace {
 
 constexpr int quality = 90;
+// Every pixel keeps its own chroma, so a chroma block covers 8 x 8 pixels
+// rather than 16 x 16: the renderer's per-block chroma offsets, which make the
+// rounding of flat blocks average out, then vary finely enough to do so within
+// a click-sized patch.
+constexpr int subsampling = TJSAMP_444;
 
 // The length of a JFIF APP0 at `at`, or 0 when there is none.
 std::size_t jfif_length(const unsigned char* jpeg, std::size_t size, std::size_t at) {
@@ -33,7 +38,7 @@ JpegEncoder::~JpegEncoder() {
 std::vector<std::byte> JpegEncoder::encode(std::span<const unsigned char> rgb, int width,
                                            int height, std::span<const unsigned char> app1) {
   if (!handle_) return {};
-  const unsigned long needed = tjBufSize(width, height, TJSAMP_420);
+  const unsigned long needed = tjBufSize(width, height, subsampling);
   if (buffer_->capacity < needed) {
     tjFree(buffer_->data);
     buffer_->data = tjAlloc(static_cast<int>(needed));
@@ -42,7 +47,7 @@ std::vector<std::byte> JpegEncoder::encode(std::span<const unsigned char> rgb, i
   }
   unsigned long size = buffer_->capacity;
   if (tjCompress2(handle_, rgb.data(), width, 0, height, TJPF_RGB, &buffer_->data, &size,
-                  TJSAMP_420, quality, TJFLAG_NOREALLOC) != 0) {
+                  subsampling, quality, TJFLAG_NOREALLOC) != 0) {
     return {};
   }
   const unsigned char* jpeg = buffer_->data;

@@ -204,3 +204,66 @@ test('live view shows the ambient light only, with the photo a centred crop of i
   const photoCard = measure(photo, CARD);
   assert.ok(photoCard.relStd <= 0.01);
 });
+
+// The page's click: a square of 1 % of the photo's short side around a pixel.
+function click(picture, fx, fy) {
+  const side = KSW.clickPatchSize(3, picture.width, picture.height);
+  const px = Math.round(fx * picture.width);
+  const py = Math.round(fy * picture.height);
+  return KS.sampleArea(picture.canvas, px, py, side, picture.width, picture.height);
+}
+
+const ratios = (mean) => ({ rg: mean.r / mean.g, bg: mean.b / mean.g });
+
+function relativeSpread(values) {
+  const mean = values.reduce((sum, v) => sum + v, 0) / values.length;
+  const variance = values.reduce((sum, v) => sum + (v - mean) ** 2, 0) / values.length;
+  return Math.sqrt(variance) / mean;
+}
+
+// Clicks on a grid over the card, each square wholly on it.
+function clicksOnCard(picture) {
+  const margin = 0.01;
+  const readings = [];
+  for (let i = 0; i < 7; i += 1) {
+    for (let j = 0; j < 7; j += 1) {
+      const fx = CARD.fx0 + margin + ((CARD.fx1 - CARD.fx0 - 2 * margin) * i) / 6;
+      const fy = CARD.fy0 + margin * (4 / 3) + ((CARD.fy1 - CARD.fy0 - 2 * margin * (4 / 3)) * j) / 6;
+      readings.push(ratios(click(picture, fx, fy)));
+    }
+  }
+  return readings;
+}
+
+// A click's reading may stray this far from the next one's: a few tenths of a
+// per cent, well inside the loop's own tolerance of about 0.9 %.
+const CLICK_SPREAD = 0.004;
+
+// Each body on its light, so the scene's card is exactly grey: any tint a
+// reading shows came from the photo, not the scene.
+test('a flat card reads flat wherever it is clicked, and its whole reads the scene\'s own grey', () => {
+  const cases = [
+    { name: 'flash, photo size', scene: { photoWidth: 5664, flash: { duv: 0 }, ambient: NO_AMBIENT }, kelvin: 5800 },
+    {
+      name: '3200 K continuous light, the card two stops under',
+      scene: { photoWidth: 5664, flash: { fires: false }, ambient: { level: -2, kelvin: 3200, duv: 0 } },
+      kelvin: 3200,
+    },
+  ];
+  for (const c of cases) {
+    const { first, second } = shots(c.scene, [
+      { set: 'colorTemperature', value: c.kelvin },
+      { shoot: 'first' },
+      { shoot: 'second' },
+    ]);
+    const readings = clicksOnCard(first);
+    const spread = { rg: relativeSpread(readings.map((r) => r.rg)), bg: relativeSpread(readings.map((r) => r.bg)) };
+    assert.ok(spread.rg <= CLICK_SPREAD && spread.bg <= CLICK_SPREAD, `${c.name}: clicks spread ${JSON.stringify(spread)}`);
+    const whole = ratios(measure(first, CARD));
+    near(whole.rg, 1, 0.002, `${c.name}: the whole card's R/G`);
+    near(whole.bg, 1, 0.002, `${c.name}: the whole card's B/G`);
+    const centres = [first, second].map((picture) => ratios(click(picture, 0.5, 0.5)));
+    near(centres[1].rg / centres[0].rg, 1, 0.003, `${c.name}: the centre's R/G in two photos`);
+    near(centres[1].bg / centres[0].bg, 1, 0.003, `${c.name}: the centre's B/G in two photos`);
+  }
+});
