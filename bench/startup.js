@@ -9,6 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { Driver } = require('../tests/e2e/support/webdriver');
+const { descendantsOf, programStartedBy } = require('../tests/e2e/support/processes');
 
 const RUNS = Number(process.env.RUNS || 7);
 const programs = {
@@ -28,20 +29,6 @@ const peakKiB = (pid) => {
   const match = /VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
   return match ? Number(match[1]) : 0;
 };
-
-// Only the processes this run started count, whatever else runs on the machine.
-const childrenOf = (pid) => {
-  const tasks = fs.readdirSync(`/proc/${pid}/task`);
-  return tasks.flatMap((task) => {
-    try {
-      return fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim().split(/\s+/)
-        .filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  });
-};
-const descendantsOf = (pid) => childrenOf(pid).flatMap((child) => [child, ...descendantsOf(child)]);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -84,10 +71,7 @@ const oneRun = async (binary) => {
         done([navigationStart, loadEventEnd, performance.timeOrigin + paint.startTime]);
       }).observe({ type: 'paint', buffered: true });
       if (performance.timing.loadEventEnd) report(); else addEventListener('load', () => setTimeout(report));`);
-    // WebDriver starts the program: it is the driver's child running that file.
-    const pid = childrenOf(driver.child.pid)
-      .find((child) => fs.readlinkSync(`/proc/${child}/exe`) === binary);
-    if (!pid) throw new Error(`${binary} is not a child of the driver`);
+    const pid = programStartedBy(driver.child.pid, binary);
     const program = peakKiB(pid);
     const web = descendantsOf(pid).reduce((sum, p) => sum + peakKiB(p), 0);
     const [navigation, load, paint] = times;
