@@ -17,6 +17,7 @@
 #include "eyedropper/x11_display_capturer.hpp"
 #include "platform/desktop.hpp"
 #include "platform/documents.hpp"
+#include "platform/thread_name.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/window_state.hpp"
 
@@ -56,6 +57,7 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
 }  // namespace
 
 void run_app(bool automation) {
+  platform::name_current_thread("main");
   // Task threads are detached and may still be waiting on the camera when the last
   // window closes, so what they use lives until the process ends: the process is
   // ended from here, without unwinding this frame.
