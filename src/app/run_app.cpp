@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/app_config.hpp"
 #include "app/app_state.hpp"
 #include "app/camera_schemes.hpp"
 #include "app/command_table.hpp"
 #include "app/dispatcher.hpp"
+#include "app/documents_places.hpp"
 #include "app/lifecycle.hpp"
 #include "camera/camera_service.hpp"
 #include "camera/virtual/virtual_sdk.hpp"
@@ -64,16 +66,18 @@ void run_app(bool automation) {
   AppState state;
   ThreadTaskRuntime tasks;
   SystemDesktop desktop;
+  DocumentsPlaces documents =
+      documents_places(platform::desktop_documents_folder(), std::getenv("HOME"));
   camera::CameraService camera(camera::make_virtual_camera_sdk(),
-                               std::make_shared<camera::SteadyClock>(),
-                               {platform::home_documents_folder(std::getenv("HOME"))});
+                               std::make_shared<camera::SteadyClock>(), documents.camera);
   state.camera = &camera;
   eyedropper::FrameStore frames;
   state.frames = &frames;
   // Made before the toolkit opens its display: see X11ErrorTrap::install.
   eyedropper::X11DisplayCapturer displays;
   state.displays = &displays;
-  CommandDispatcher dispatcher(command_table(desktop), state, tasks);
+  CommandDispatcher dispatcher(command_table(desktop, std::move(documents.session_log)), state,
+                               tasks);
 
   auto app = build_app_config_on_large_stack();
   if (!app) {
