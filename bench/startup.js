@@ -9,7 +9,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { Driver } = require('../tests/e2e/support/webdriver');
-const { descendantsOf, peakKiB, programOf } = require('./process-memory');
+const { peakKiB } = require('./process-memory');
+const { descendantsOf, programStartedBy } = require('../tests/e2e/support/processes');
 
 const RUNS = Number(process.env.RUNS || 7);
 const programs = {
@@ -66,7 +67,7 @@ const oneRun = async (binary) => {
         done([navigationStart, loadEventEnd, performance.timeOrigin + paint.startTime]);
       }).observe({ type: 'paint', buffered: true });
       if (performance.timing.loadEventEnd) report(); else addEventListener('load', () => setTimeout(report));`);
-    const pid = programOf(driver.child.pid, binary);
+    const pid = programStartedBy(driver.child.pid, binary);
     const program = peakKiB(pid);
     const web = descendantsOf(pid).reduce((sum, p) => sum + peakKiB(p), 0);
     const [navigation, load, paint] = times;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "app/camera_commands.hpp"
 #include "app/eyedropper_commands.hpp"
@@ -10,9 +11,9 @@
 
 namespace kestrane {
 
-std::vector<Command> command_table(Desktop& desktop) {
+std::vector<Command> command_table(Desktop& desktop, DocumentsLookup documents) {
   std::vector<Command> table = shell_commands(desktop);
-  table.push_back(append_session_log_command());
+  table.push_back(append_session_log_command(std::move(documents)));
   std::ranges::move(eyedropper_commands(), std::back_inserter(table));
   std::ranges::move(camera_commands(), std::back_inserter(table));
   return table;

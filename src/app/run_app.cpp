@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/app_config.hpp"
 #include "app/app_state.hpp"
 #include "app/camera_schemes.hpp"
 #include "app/command_table.hpp"
 #include "app/dispatcher.hpp"
+#include "app/documents_places.hpp"
 #include "app/lifecycle.hpp"
 #include "camera/camera_service.hpp"
 #include "camera/virtual/virtual_sdk.hpp"
@@ -17,6 +19,7 @@
 #include "eyedropper/x11_display_capturer.hpp"
 #include "platform/desktop.hpp"
 #include "platform/documents.hpp"
+#include "platform/thread_name.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/window_state.hpp"
 
@@ -56,22 +59,25 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
 }  // namespace
 
 void run_app(bool automation) {
+  platform::name_current_thread("main");
   // Task threads are detached and may still be waiting on the camera when the last
   // window closes, so what they use lives until the process ends: the process is
   // ended from here, without unwinding this frame.
   AppState state;
   ThreadTaskRuntime tasks;
   SystemDesktop desktop;
+  DocumentsPlaces documents =
+      documents_places(platform::desktop_documents_folder(), std::getenv("HOME"));
   camera::CameraService camera(camera::make_virtual_camera_sdk(),
-                               std::make_shared<camera::SteadyClock>(),
-                               {platform::home_documents_folder(std::getenv("HOME"))});
+                               std::make_shared<camera::SteadyClock>(), documents.camera);
   state.camera = &camera;
   eyedropper::FrameStore frames;
   state.frames = &frames;
   // Made before the toolkit opens its display: see X11ErrorTrap::install.
   eyedropper::X11DisplayCapturer displays;
   state.displays = &displays;
-  CommandDispatcher dispatcher(command_table(desktop), state, tasks);
+  CommandDispatcher dispatcher(command_table(desktop, std::move(documents.session_log)), state,
+                               tasks);
 
   auto app = build_app_config_on_large_stack();
   if (!app) {

@@ -8,7 +8,6 @@
 
 #include "app/command.hpp"
 #include "common/result.hpp"
-#include "platform/documents.hpp"
 
 namespace kestrane {
 
@@ -22,6 +21,6 @@ Result<std::string> append_session_log(const DocumentsLookup& documents,
                                        const std::vector<std::string>& rows);
 
 // `append_session_log`, in place.
-Command append_session_log_command(DocumentsLookup documents = platform::documents_folder);
+Command append_session_log_command(DocumentsLookup documents);
 
 }  // namespace kestrane

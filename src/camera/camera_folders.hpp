@@ -8,7 +8,7 @@ namespace kestrane::camera {
 // Where the camera code keeps files: the live-view ISO recovery file and the
 // captured photos, both under Documents/Kestrane.
 struct CameraFolders {
-  // $HOME/Documents; absent when HOME is not set.
+  // The user's Documents folder; absent when it cannot be found.
   std::optional<std::filesystem::path> documents;
 };
 

@@ -1,6 +1,8 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/glib_ptr.hpp"
 #include "common/result.hpp"
@@ -14,9 +16,22 @@ namespace {
 struct Running {
   ShellConfig config;
   std::unique_ptr<gtk::GtkShell> shell;
+  // Why the toolkit could not start; it then opens no window.
+  std::optional<std::string> failure;
 };
 
-void on_startup(GApplication*, gpointer) { gtk_init(nullptr, nullptr); }
+std::string display_failure(const char* display) {
+  if (!display || !*display) return "cannot open display: DISPLAY is not set";
+  return std::string("cannot open display ") + display;
+}
+
+// gtk_init would end the process itself without a display; the failure is the
+// program's to report. The toolkit is given no command line, so DISPLAY alone
+// names the display it tried.
+void on_startup(GApplication*, gpointer data) {
+  if (gtk_init_check(nullptr, nullptr)) return;
+  static_cast<Running*>(data)->failure = display_failure(g_getenv("DISPLAY"));
+}
 
 void on_activate(GApplication* app, gpointer data) {
   auto* running = static_cast<Running*>(data);
@@ -44,8 +59,8 @@ Result<int> run_shell(ShellConfig config) {
   // uses, and on a session without a portal running it waits for one to start.
   GObjectPtr<GApplication> app(
       g_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-  Running running{std::move(config), nullptr};
-  g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), nullptr);
+  Running running{std::move(config), nullptr, std::nullopt};
+  g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), &running);
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &running);
   g_signal_connect(app.get(), "shutdown", G_CALLBACK(on_shutdown), &running);
 
@@ -55,6 +70,9 @@ Result<int> run_shell(ShellConfig config) {
     g_error_free(error);
     return std::unexpected(message);
   }
+  // Only the instance that runs starts up, during registration: a second launch
+  // hands itself over without needing a display.
+  if (running.failure) return std::unexpected(*running.failure);
   // The command line is the program's own business: GApplication sees none of it,
   // and a second launch's arguments are never passed on.
   char program[] = "kestrane";

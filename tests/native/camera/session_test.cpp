@@ -164,7 +164,7 @@ TEST(LoopTurn, WithLiveViewOnFetchesAFrameAndReleasesImageBeforeStream) {
   EXPECT_EQ(h.sdk->live_refs(), 1);
 }
 
-TEST(Requests, NotBuiltYetStillGetOneReply) {
+TEST(Requests, WhiteBalanceModeWithoutACameraRepliesNoCameraConnected) {
   ThreadHarness h;
   auto [sender, receiver] = make_reply_channel<Result<std::string>>();
   handle_camera_request(request::GetWhiteBalanceMode{std::move(sender)}, h.thread);

@@ -35,12 +35,6 @@ TEST(PlatformDocumentsFolder, PrefersTheDesktopsDocumentsFolderThenHome) {
   }
 }
 
-TEST(PlatformDocumentsFolder, HomeDocumentsIgnoresTheDesktopAndAnUnsetOrEmptyHome) {
-  EXPECT_EQ(home_documents_folder("/home/op"), fs::path("/home/op/Documents"));
-  EXPECT_FALSE(home_documents_folder(nullptr));
-  EXPECT_FALSE(home_documents_folder(""));
-}
-
 TEST(PlatformDocumentsFolder, FailsWithAReasonWhenNeitherIsKnown) {
   for (const char* home : {static_cast<const char*>(nullptr), ""}) {
     const auto found = choose_documents_folder(nullptr, home);
@@ -88,9 +82,10 @@ class PlatformDocumentsLookup : public ::testing::Test {
     fs::remove_all(root, ignored);
   }
 
-  // Runs in the child: leaves its own temporary folder behind it tidy.
+  // Runs in the child, choosing as the program does: leaves its own temporary folder
+  // behind it tidy.
   [[noreturn]] void expect_lookup(const std::string& expected) const {
-    const auto found = documents_folder();
+    const auto found = choose_documents_folder(desktop_documents_folder(), std::getenv("HOME"));
     const std::string got = found ? found->string() : "error: " + found.error();
     remove();
     if (got != expected) std::cerr << "expected " << expected << ", got " << got;

@@ -1,0 +1,48 @@
+'use strict';
+// How the program starts: on its main thread, named "main", and without a display
+// with its own start-up failure rather than the toolkit's.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { openProgram } = require('./support/webdriver');
+const { programStartedBy } = require('./support/processes');
+const { makeHome, binary } = require('./support/environment');
+
+// A display number no X server holds: each server keeps a lock file while it runs.
+const unusedDisplay = () => {
+  let number = 7000;
+  while (fs.existsSync(`/tmp/.X${number}-lock`) || fs.existsSync(`/tmp/.X11-unix/X${number}`)) number += 1;
+  return `:${number}`;
+};
+
+test('the main thread is named main', async () => {
+  const env = makeHome('main-thread');
+  const session = await openProgram(env.env, binary());
+  try {
+    const pid = programStartedBy(session.driver.child.pid, binary());
+    assert.equal(fs.readFileSync(`/proc/${pid}/comm`, 'utf8'), 'main\n');
+  } finally {
+    await session.quit();
+  }
+});
+
+test('without a display the program ends with its start-up failure', () => {
+  const display = unusedDisplay();
+  const rows = [
+    { name: 'a display no server holds', display, stderr: `cannot open display ${display}` },
+    { name: 'no DISPLAY at all', display: undefined, stderr: 'cannot open display: DISPLAY is not set' },
+  ];
+  for (const row of rows) {
+    const { env, home } = makeHome('no-display');
+    const { DISPLAY, ...rest } = env;
+    // A bus no one listens on: no instance an earlier test left running can take
+    // the launch over.
+    const launchEnv = { ...rest, DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(home, 'no-bus')}` };
+    if (row.display) launchEnv.DISPLAY = row.display;
+    const run = spawnSync(binary(), [], { env: launchEnv, encoding: 'utf8', timeout: 60000 });
+    assert.equal(run.stderr, `error while running Kestrane: ${row.stderr}\n`, row.name);
+    assert.equal(run.status, 101, row.name);
+  }
+});
