@@ -4,9 +4,10 @@
 // the program needs: its commands travel through it.
 namespace kestrane {
 
-// The extension's start-up data, "(s)": the scheme of the program's own pages, the
-// only pages it serves.
-inline constexpr const char* kExtensionDataType = "(s)";
+// The extension's start-up data, "(sb)": the scheme of the program's own pages, the
+// only pages it serves, and whether the shell serves byte-scheme bodies through
+// shared memory.
+inline constexpr const char* kExtensionDataType = "(sb)";
 
 // Where the extension is built and installed, beside the executable.
 inline constexpr const char* kExtensionFolder = "web-extensions";

@@ -6,7 +6,8 @@
 
 namespace kestrane::gtk {
 
-bool load_page_extension(WebKitWebContext* context, const std::string& page_scheme) {
+bool load_page_extension(WebKitWebContext* context, const std::string& page_scheme,
+                         bool shared_bodies) {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return false;
@@ -14,7 +15,7 @@ bool load_page_extension(WebKitWebContext* context, const std::string& page_sche
   if (!std::filesystem::is_regular_file(folder / kExtensionFile, error)) return false;
   webkit_web_context_set_web_extensions_directory(context, folder.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new(kExtensionDataType, page_scheme.c_str()));
+      context, g_variant_new(kExtensionDataType, page_scheme.c_str(), shared_bodies));
   return true;
 }
 

@@ -1,6 +1,7 @@
-// Runs in each web process. On the program's own pages it puts two functions for
+// Runs in each web process. On the program's own pages it puts the functions of
 // the page API: one that carries a command to the shell and brings its reply
-// back, and one that fetches a byte-scheme body through shared memory.
+// back, and, where the shell serves them so, one that fetches a byte-scheme body
+// through shared memory.
 #include <webkit2/webkit-web-extension.h>
 
 #include "shell/invoke_messages.hpp"
@@ -24,7 +25,9 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   Ref<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
   const PageFunction function{extension, webkit_web_page_get_id(page)};
   define_page_function(context.get(), kInvokeFunction, invoke, function);
-  define_page_function(context.get(), kFetchBodyFunction, fetch_body, function);
+  if (extension->shared_bodies) {
+    define_page_function(context.get(), kFetchBodyFunction, fetch_body, function);
+  }
 }
 
 }  // namespace
@@ -36,9 +39,10 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   auto* parameters = const_cast<GVariant*>(data);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kExtensionDataType))) return;
   const gchar* page_scheme = nullptr;
-  g_variant_get(parameters, "(&s)", &page_scheme);
+  gboolean shared_bodies = FALSE;
+  g_variant_get(parameters, "(&sb)", &page_scheme, &shared_bodies);
   static Extension extension;
-  extension = {web_extension, std::string(page_scheme) + "://"};
+  extension = {web_extension, std::string(page_scheme) + "://", shared_bodies == TRUE};
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), &extension);
 }

@@ -18,6 +18,7 @@ using Ref = std::unique_ptr<T, Unref<T>>;
 struct Extension {
   WebKitWebExtension* extension = nullptr;
   std::string page_prefix;  // "kestrane://"
+  bool shared_bodies = false;
 };
 
 // What a page's function knows: its page, looked up again at each call, since the
