@@ -7,24 +7,19 @@ const { execFileSync } = require('node:child_process');
 const { sleep } = require('../tests/e2e/support/webdriver');
 const { callStorm, cameraStorm } = require('../tests/e2e/support/bridge-traffic');
 const { binary, withProgram } = require('./program-session');
+const { residentKiB, webProcessOf } = require('./process-memory');
 
 const SERIAL_CALLS = Number(process.env.SERIAL_CALLS || 1_000_000);
 const PARALLEL_CALLS = Number(process.env.PARALLEL_CALLS || 3_000_000);
 const SOAK_MINUTES = Number(process.env.SOAK_MINUTES || 30);
 
-// Resident memory in MB of the newest process whose command line starts with
-// `command`, or null.
-const residentMb = (command) => {
-  let pid;
-  try {
-    pid = execFileSync('pgrep', ['-n', '-f', `^${command}`], { encoding: 'utf8' }).trim();
-  } catch {
-    return null;
-  }
-  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
-  return Math.round(Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024);
+// The program of this run is the newest process running the binary.
+const programPid = () => Number(execFileSync('pgrep', ['-n', '-f', `^${binary}`], { encoding: 'utf8' }));
+const mb = (kib) => Math.round(kib / 1024);
+const memory = () => {
+  const program = programPid();
+  return `program ${mb(residentKiB(program))} MB, web process ${mb(residentKiB(webProcessOf(program)))} MB`;
 };
-const memory = () => `program ${residentMb(binary)} MB, web process ${residentMb('/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess')} MB`;
 
 const storm = async (session, label, calls, inFlight) => {
   const result = await callStorm(session, calls, inFlight);

@@ -11,13 +11,20 @@ const statusKiB = (pid, field) => {
 
 const peakKiB = (pid) => statusKiB(pid, 'VmHWM');
 
-// The peak and the present resident memory, in KiB, of the program's web
-// process (the one that runs its pages).
-const webProcessMemory = (driverPid, binary) => {
-  const web = descendantsOf(programStartedBy(driverPid, binary))
+// The web process under `program`: the one that runs its pages.
+const webProcessOf = (program) => {
+  const web = descendantsOf(program)
     .find((pid) => fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
   if (!web) throw new Error('the program has no web process');
-  return { peak: peakKiB(web), now: statusKiB(web, 'VmRSS') };
+  return web;
 };
 
-module.exports = { peakKiB, webProcessMemory };
+const residentKiB = (pid) => statusKiB(pid, 'VmRSS');
+
+// The peak and the present resident memory, in KiB, of the program's web process.
+const webProcessMemory = (driverPid, binary) => {
+  const web = webProcessOf(programStartedBy(driverPid, binary));
+  return { peak: peakKiB(web), now: residentKiB(web) };
+};
+
+module.exports = { peakKiB, residentKiB, webProcessOf, webProcessMemory };
