@@ -1,6 +1,6 @@
 // Times what the simulated body does per photo and per live-view frame:
 // rendering the scene, building the EXIF and encoding the JPEG, beside two
-// floors measured in the same run on the same pixels: libturbojpeg encoding
+// floors measured in the same run on the same pixels: the encoder alone on
 // the ready buffer, and copying its bytes once.
 //
 //   build/bench/virtual_body_bench [ROUNDS]

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libfontconfig-dev
-  nlohmann-json3-dev brotli libbrotli-dev libturbojpeg0-dev
+  nlohmann-json3-dev brotli libbrotli-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libx11-dev libxrandr-dev libxext-dev
   googletest libgtest-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool openbox dbus dbus-x11 xdg-utils

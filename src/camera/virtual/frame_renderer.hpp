@@ -19,10 +19,11 @@ struct FrameLayout {
   double x1 = 1;
 };
 
-// Draws the grey card on a textured backdrop of darker tiles into 8-bit RGB,
-// with independent pixel noise of about one level on every channel. The tiles
-// and the noise come from the scene's seed; which stretch of noise each row
-// takes comes from the body's generator.
+// Draws the grey card on a textured backdrop of darker tiles into 8-bit
+// YCbCr, the planes a JPEG encoder takes, with grain of about one level in the
+// luma. Every flat colour is dithered so that a decoder's RGB averages back to
+// it (chroma_dither.hpp). The tiles and the grain come from the scene's seed;
+// which stretch of grain each row takes comes from the body's generator.
 class FrameRenderer {
  public:
   explicit FrameRenderer(std::uint64_t seed);
@@ -30,7 +31,7 @@ class FrameRenderer {
   // `white` is the linear colour a perfect white reflector would have; the
   // card and every tile reflect their own share of it.
   void render(const FrameLayout& layout, const CardPlacement& placement, LinearRgb white,
-              BodyRandom& random, std::vector<unsigned char>& rgb) const;
+              BodyRandom& random, std::vector<unsigned char>& ycc) const;
 
   static constexpr int tile_columns = 72;
   static constexpr int tile_rows = 48;
@@ -39,7 +40,7 @@ class FrameRenderer {
   static constexpr double backdrop_x1 = 1 + 1.0 / 16;
 
  private:
-  std::vector<double> tile_reflectance_;
+  std::vector<std::uint8_t> tile_shade_;
   std::vector<std::int16_t> noise_;
 };
 

@@ -235,20 +235,20 @@ function clicksOnCard(picture) {
   return readings;
 }
 
-// A click's reading may stray this far from the next one's: a few tenths of a
-// per cent, well inside the loop's own tolerance of about 0.9 %.
-const CLICK_SPREAD = 0.004;
+// A click's reading may stray this far from the next one's: well inside the
+// loop's own tolerance of about 0.9 %.
+const CLICK_SPREAD = 0.0015;
 
 // Each body on its light, so the scene's card is exactly grey: any tint a
 // reading shows came from the photo, not the scene.
 test('a flat card reads flat wherever it is clicked, and its whole reads the scene\'s own grey', () => {
+  const flash = { flash: { duv: 0 }, ambient: NO_AMBIENT };
+  const dim3200 = { flash: { fires: false }, ambient: { level: -2, kelvin: 3200, duv: 0 } };
   const cases = [
-    { name: 'flash, photo size', scene: { photoWidth: 5664, flash: { duv: 0 }, ambient: NO_AMBIENT }, kelvin: 5800 },
-    {
-      name: '3200 K continuous light, the card two stops under',
-      scene: { photoWidth: 5664, flash: { fires: false }, ambient: { level: -2, kelvin: 3200, duv: 0 } },
-      kelvin: 3200,
-    },
+    { name: 'flash, photo size', scene: { photoWidth: 5664, ...flash }, kelvin: 5800 },
+    { name: 'flash, live-view size', scene: { photoWidth: 960, ...flash }, kelvin: 5800 },
+    { name: '3200 K continuous light, the card two stops under', scene: { photoWidth: 5664, ...dim3200 }, kelvin: 3200 },
+    { name: '3200 K, the card two stops under, live-view size', scene: { photoWidth: 960, ...dim3200 }, kelvin: 3200 },
   ];
   for (const c of cases) {
     const { first, second } = shots(c.scene, [
