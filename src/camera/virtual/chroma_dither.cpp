@@ -9,10 +9,11 @@ namespace kestrane::camera {
 namespace {
 
 constexpr int tile_cells = DitheredColour::tile * DitheredColour::tile;
+using Cells = std::array<int, tile_cells>;
 // Which cells take the upper level first as a level's fraction grows: the
 // ordered pattern that spreads them most evenly. Cr reads it mirrored, so the
 // two planes do not step up in the same cells.
-constexpr std::array<int, tile_cells> rank = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+constexpr Cells rank = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 constexpr int mirrored(int cell) { return cell - cell % 4 + 3 - cell % 4; }
 // How far from the plain conversion a level may move, in sixteenths: enough to
 // take up the tables' rounding of up to half a level in any channel.
@@ -39,8 +40,8 @@ DecodedRgb chroma_offsets(int cb, int cr) {
 }
 
 // One plane's cells for a level given in sixteenths.
-std::array<int, tile_cells> cells_at(int sixteenths, bool mirror) {
-  std::array<int, tile_cells> cells{};
+Cells cells_at(int sixteenths, bool mirror) {
+  Cells cells{};
   const int whole = sixteenths >> 4;
   const int fraction = sixteenths & 15;
   for (int i = 0; i < tile_cells; ++i) {
@@ -56,8 +57,7 @@ struct TileFit {
 };
 
 // How the decoded tile's R - G and B - G stand against the colour's.
-TileFit fit(const std::array<int, tile_cells>& cb, const std::array<int, tile_cells>& cr,
-            double red_less_green, double blue_less_green) {
+TileFit fit(const Cells& cb, const Cells& cr, double red_less_green, double blue_less_green) {
   double sum_rg = 0, sum_bg = 0, sum_g = 0, square_rg = 0, square_bg = 0;
   for (int i = 0; i < tile_cells; ++i) {
     const DecodedRgb chroma = chroma_offsets(cb[i], cr[i]);
@@ -97,12 +97,16 @@ DitheredColour dither_colour(double r, double g, double b) {
   const int cb_start = static_cast<int>(std::lround(16 * (128 - 0.168736 * r - 0.331264 * g + 0.5 * b)));
   const int cr_start = static_cast<int>(std::lround(16 * (128 + 0.5 * r - 0.418688 * g - 0.081312 * b)));
 
+  constexpr int candidates = 2 * search_reach + 1;
+  std::array<Cells, candidates> cb_tiles, cr_tiles;
+  for (int i = 0; i < candidates; ++i) {
+    cb_tiles[i] = cells_at(cb_start - search_reach + i, false);
+    cr_tiles[i] = cells_at(cr_start - search_reach + i, true);
+  }
   DitheredColour colour;
   TileFit best;
-  for (int cb_level = cb_start - search_reach; cb_level <= cb_start + search_reach; ++cb_level) {
-    const auto cb = cells_at(cb_level, false);
-    for (int cr_level = cr_start - search_reach; cr_level <= cr_start + search_reach; ++cr_level) {
-      const auto cr = cells_at(cr_level, true);
+  for (const Cells& cb : cb_tiles) {
+    for (const Cells& cr : cr_tiles) {
       const TileFit candidate = fit(cb, cr, r - g, b - g);
       if (!better(candidate, best)) continue;
       best = candidate;

@@ -41,9 +41,9 @@ void prefault(void* data, std::size_t size) {
 }
 
 // A fresh ArrayBuffer of the page's context holding the mapped bytes.
-Ref<JSCValue> copy_into_page(JSCContext* context, std::span<const std::uint8_t> bytes) {
-  Ref<JSCValue> constructor(jsc_context_get_value(context, "ArrayBuffer"));
-  Ref<JSCValue> buffer(jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE,
+GObjectPtr<JSCValue> copy_into_page(JSCContext* context, std::span<const std::uint8_t> bytes) {
+  GObjectPtr<JSCValue> constructor(jsc_context_get_value(context, "ArrayBuffer"));
+  GObjectPtr<JSCValue> buffer(jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE,
                                                   static_cast<double>(bytes.size()), G_TYPE_NONE));
   if (!buffer || !jsc_value_is_array_buffer(buffer.get())) {
     jsc_context_clear_exception(context);
@@ -72,14 +72,14 @@ void answer_from_reply(JSCValue* done, WebKitUserMessage* reply) {
   if (fd.get() < 0 || !*view) return answer(done);
   auto mapping = SealedMapping::map(fd.get());
   if (!mapping) return answer(done);
-  Ref<JSCValue> body = copy_into_page(jsc_value_get_context(done), mapping->bytes());
+  GObjectPtr<JSCValue> body = copy_into_page(jsc_value_get_context(done), mapping->bytes());
   if (!body) return answer(done);
   answer(done, view, body.get());
 }
 
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
-  Ref<JSCValue> done(static_cast<JSCValue*>(data));
-  Ref<WebKitUserMessage> reply(
+  GObjectPtr<JSCValue> done(static_cast<JSCValue*>(data));
+  GObjectPtr<WebKitUserMessage> reply(
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr));
   if (!reply) return answer(done.get());
   answer_from_reply(done.get(), reply.get());

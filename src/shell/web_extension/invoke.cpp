@@ -15,24 +15,23 @@ void call(JSCValue* done, JSCValue* envelope, const char* failure) {
 }
 
 void fail(JSCValue* done, const char* failure) {
-  Ref<JSCValue> null(jsc_value_new_null(jsc_value_get_context(done)));
+  GObjectPtr<JSCValue> null(jsc_value_new_null(jsc_value_get_context(done)));
   call(done, null.get(), failure);
 }
 
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
-  Ref<JSCValue> done(static_cast<JSCValue*>(data));
-  GError* error = nullptr;
-  Ref<WebKitUserMessage> reply(
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &error));
+  GObjectPtr<JSCValue> done(static_cast<JSCValue*>(data));
+  GError* raw_error = nullptr;
+  GObjectPtr<WebKitUserMessage> reply(
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &raw_error));
+  const GErrorPtr error(raw_error);
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kInvokeReplyType))) {
-    fail(done.get(), error ? error->message : "the shell sent no reply");
-    if (error) g_error_free(error);
-    return;
+    return fail(done.get(), error ? error->message : "the shell sent no reply");
   }
   const gchar* envelope = nullptr;
   g_variant_get(parameters, "(&s)", &envelope);
-  Ref<JSCValue> text(jsc_value_new_string(jsc_value_get_context(done.get()), envelope));
+  GObjectPtr<JSCValue> text(jsc_value_new_string(jsc_value_get_context(done.get()), envelope));
   call(done.get(), text.get(), nullptr);
 }
 

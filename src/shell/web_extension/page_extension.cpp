@@ -22,7 +22,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
       !g_str_has_prefix(uri, extension->page_prefix.c_str())) {
     return;
   }
-  Ref<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+  GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
   const PageFunction function{extension, webkit_web_page_get_id(page)};
   define_page_function(context.get(), kInvokeFunction, invoke, function);
   if (extension->shared_bodies) {

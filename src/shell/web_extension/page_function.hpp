@@ -2,17 +2,11 @@
 
 #include <webkit2/webkit-web-extension.h>
 
-#include <memory>
 #include <string>
 
-namespace kestrane {
+#include "common/glib_ptr.hpp"
 
-template <typename T>
-struct Unref {
-  void operator()(T* object) const { g_object_unref(object); }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, Unref<T>>;
+namespace kestrane {
 
 // One per web process, living as long as it does.
 struct Extension {
