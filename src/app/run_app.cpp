@@ -19,7 +19,6 @@
 #include "eyedropper/x11_display_capturer.hpp"
 #include "platform/desktop.hpp"
 #include "platform/documents.hpp"
-#include "platform/thread_name.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/window_state.hpp"
 
@@ -59,7 +58,9 @@ ShellConfig shell_config(AppConfig app, AppState& state, CommandDispatcher& disp
 }  // namespace
 
 void run_app(bool automation) {
-  platform::name_current_thread("main");
+  // The event loop's thread keeps the process's own name: on Linux, naming it
+  // renames the process for ps, pgrep and killall, and every thread started
+  // afterwards would inherit the new name.
   // Task threads are detached and may still be waiting on the camera when the last
   // window closes, so what they use lives until the process ends: the process is
   // ended from here, without unwinding this frame.

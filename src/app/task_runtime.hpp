@@ -10,8 +10,13 @@ namespace kestrane {
 class TaskRuntime {
  public:
   virtual ~TaskRuntime() = default;
+  // Throws std::system_error, as std::thread does, when no thread can be started;
+  // the task is then dropped unrun.
   virtual void spawn(std::function<void()> task) = 0;
 };
+
+// What `ps -T` and `top -H` show for a command's task thread.
+inline constexpr const char* kTaskThreadName = "task";
 
 class ThreadTaskRuntime final : public TaskRuntime {
  public:

@@ -1,6 +1,6 @@
 'use strict';
-// How the program starts: on its main thread, named "main", and without a display
-// with its own start-up failure rather than the toolkit's.
+// How the program starts: under its own name, and without a display or its page
+// extension with its own start-up failure rather than the toolkit's.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -17,12 +17,30 @@ const unusedDisplay = () => {
   return `:${number}`;
 };
 
-test('the main thread is named main', async () => {
-  const env = makeHome('main-thread');
+// On Linux the main thread's name is the process's name, and threads inherit the
+// name of the thread that starts them. A thread may end while it is being read.
+const threadNames = (pid) =>
+  fs.readdirSync(`/proc/${pid}/task`).flatMap((task) => {
+    try {
+      return [fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim()];
+    } catch {
+      return [];
+    }
+  });
+
+test('the process keeps its own name and the camera thread its own', async () => {
+  const env = makeHome('thread-names');
   const session = await openProgram(env.env, binary());
   try {
     const pid = programStartedBy(session.driver.child.pid, binary());
-    assert.equal(fs.readFileSync(`/proc/${pid}/comm`, 'utf8'), 'main\n');
+    // The camera thread starts with the first camera command.
+    assert.equal((await session.invoke('camera_connect', {})).ok.connected, true);
+    assert.equal(fs.readFileSync(`/proc/${pid}/comm`, 'utf8'), 'kestrane\n');
+    const found = spawnSync('pgrep', ['-x', 'kestrane'], { encoding: 'utf8' }).stdout.split('\n').map(Number);
+    assert.ok(found.includes(pid), `pgrep -x kestrane finds ${pid}`);
+    const names = threadNames(pid);
+    assert.ok(names.includes('edsdk'), `a thread named edsdk among ${names}`);
+    assert.ok(!names.includes('main'), `no thread named main among ${names}`);
   } finally {
     await session.quit();
   }

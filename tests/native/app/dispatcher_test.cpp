@@ -149,5 +149,24 @@ TEST(Dispatcher, TasksRunConcurrently) {
   EXPECT_EQ(met, 2);
 }
 
+// A task thread named after the process would pass for it in `ps -T` and hand
+// that name to every thread it starts.
+TEST(Dispatcher, TaskThreadsCarryTheirOwnName) {
+  std::vector<Command> table{{"whoami", Runs::Task, [](ArgReader&, AppState&) -> CommandResult {
+                                std::array<char, 16> name{};
+                                pthread_getname_np(pthread_self(), name.data(), name.size());
+                                return Json(std::string(name.data()));
+                              }}};
+  AppState state;
+  ThreadTaskRuntime tasks;
+  CommandDispatcher dispatcher(std::move(table), state, tasks);
+  std::promise<CommandResult> replied;
+  dispatcher.dispatch({"whoami", Json::object(), "main",
+                       [&](CommandResult r) { replied.set_value(std::move(r)); }});
+  auto reply = replied.get_future();
+  ASSERT_EQ(reply.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(reply.get()->get<std::string>(), "task");
+}
+
 }  // namespace
 }  // namespace kestrane
