@@ -1,15 +1,33 @@
 #include "app/dispatcher.hpp"
 
 #include <algorithm>
+#include <exception>
 
 namespace kestrane {
 
 namespace {
 
+std::string exception_text(std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unknown error";
+  }
+}
+
+// A body runs on a GLib callback or a detached task thread, where an exception
+// would end the process and leave the page waiting: it becomes the call's failure.
 CommandResult run_command(const Command& command, const Json& args, AppState& state) {
-  ArgReader reader(command.name, args);
-  if (!reader.ok()) return reader.failure();
-  return command.run(reader, state);
+  try {
+    ArgReader reader(command.name, args);
+    if (!reader.ok()) return reader.failure();
+    return command.run(reader, state);
+  } catch (...) {
+    return std::unexpected(std::string(command.name) +
+                           " failed: " + exception_text(std::current_exception()));
+  }
 }
 
 }  // namespace
@@ -30,9 +48,17 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     invocation.reply(run_command(*command, invocation.args, state_));
     return true;
   }
-  tasks_.spawn([command, &state = state_, invocation = std::move(invocation)] {
-    invocation.reply(run_command(*command, invocation.args, state));
-  });
+  // The task owns the invocation once spawned; a runtime that cannot start it
+  // leaves only this copy to answer through.
+  auto reply = invocation.reply;
+  try {
+    tasks_.spawn([command, &state = state_, invocation = std::move(invocation)] {
+      invocation.reply(run_command(*command, invocation.args, state));
+    });
+  } catch (...) {
+    reply(std::unexpected("Could not start " + std::string(command->name) + ": " +
+                          exception_text(std::current_exception())));
+  }
   return true;
 }
 

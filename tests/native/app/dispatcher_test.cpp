@@ -1,12 +1,17 @@
 #include "app/dispatcher.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "app/app_state.hpp"
@@ -116,6 +121,60 @@ TEST(Dispatcher, TaskRepliesOnlyWhenItsBodyRuns) {
   tasks.run_all();
   EXPECT_EQ(out.replies, 1);
   EXPECT_EQ(out.result->value(), 7);
+}
+
+// A runtime that cannot start a thread fails as std::thread does.
+class NoThreads final : public TaskRuntime {
+ public:
+  void spawn(std::function<void()>) override {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+};
+
+std::vector<Command> throwing_table() {
+  const auto body = [](auto thrown) {
+    return [thrown](ArgReader&, AppState&) -> CommandResult { throw thrown; };
+  };
+  return {
+      {"std_in_place", Runs::InPlace, body(std::runtime_error("the body broke"))},
+      {"other_in_place", Runs::InPlace, body(42)},
+      {"std_task", Runs::Task, body(std::out_of_range("index 9 of 3"))},
+      {"other_task", Runs::Task, body(42)},
+  };
+}
+
+TEST(Dispatcher, ABodyThatThrowsIsAnsweredWithAFailureNamingTheCommand) {
+  const struct {
+    const char* name;
+    const char* failure;
+  } cases[] = {
+      {"std_in_place", "std_in_place failed: the body broke"},
+      {"other_in_place", "other_in_place failed: an unknown error"},
+      {"std_task", "std_task failed: index 9 of 3"},
+      {"other_task", "other_task failed: an unknown error"},
+  };
+  AppState state;
+  QueuedTasks tasks;
+  CommandDispatcher dispatcher(throwing_table(), state, tasks);
+  for (const auto& c : cases) {
+    Recorded out;
+    ASSERT_TRUE(dispatcher.dispatch(call(c.name, Json::object(), out))) << c.name;
+    tasks.run_all();
+    EXPECT_EQ(out.replies, 1) << c.name;
+    EXPECT_EQ(out.result->error(), c.failure);
+  }
+}
+
+TEST(Dispatcher, ATaskThatCannotStartIsAnsweredWithAFailureNamingTheCommand) {
+  int runs = 0;
+  AppState state;
+  NoThreads tasks;
+  CommandDispatcher dispatcher(sample_table(runs), state, tasks);
+  Recorded out;
+  ASSERT_TRUE(dispatcher.dispatch(call("later", Json::parse(R"({"n":7})"), out)));
+  EXPECT_EQ(out.replies, 1);
+  EXPECT_EQ(out.result->error(), "Could not start later: Resource temporarily unavailable");
+  EXPECT_EQ(runs, 0);
 }
 
 TEST(Dispatcher, TasksRunConcurrently) {
