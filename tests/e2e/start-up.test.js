@@ -64,3 +64,19 @@ test('without a display the program ends with its start-up failure', () => {
     assert.equal(run.status, 101, row.name);
   }
 });
+
+test('without its page extension the program ends with its start-up failure', () => {
+  const { env, home } = makeHome('no-extension');
+  // A copy of the program beside an empty extension folder, as a copied binary or a
+  // broken install leaves it.
+  const folder = fs.realpathSync(fs.mkdtempSync(path.join(home, 'install-')));
+  fs.mkdirSync(path.join(folder, 'web-extensions'));
+  const copy = path.join(folder, 'kestrane');
+  fs.copyFileSync(binary(), copy);
+  fs.chmodSync(copy, 0o755);
+  const launchEnv = { ...env, DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(home, 'no-bus')}` };
+  const run = spawnSync(copy, [], { env: launchEnv, encoding: 'utf8', timeout: 60000 });
+  const expected = path.join(folder, 'web-extensions', 'kestrane-pages.so');
+  assert.equal(run.stderr, `error while running Kestrane: the page extension is missing: ${expected}\n`);
+  assert.equal(run.status, 101);
+});

@@ -46,7 +46,8 @@ std::filesystem::path data_folder(const std::string& identifier) {
 
 }  // namespace
 
-GtkShell::GtkShell(GApplication* app, const ShellConfig& config)
+GtkShell::GtkShell(GApplication* app, const ShellConfig& config,
+                   const std::filesystem::path& extension_folder)
     : app_(app), config_(config), system_font_style_(system_font_style(system_ui_family())) {
   const std::filesystem::path data = data_folder(config_.identifier);
   const std::filesystem::path cache =
@@ -55,7 +56,8 @@ GtkShell::GtkShell(GApplication* app, const ShellConfig& config)
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   context_ = webkit_web_context_new_with_website_data_manager(manager.get());
   const bool share = config_.shared_memory_bodies && !config_.schemes.empty();
-  shared_bodies_ = load_page_extension(context_, std::string(kAppScheme), share) && share;
+  load_page_extension(context_, extension_folder, std::string(kAppScheme), share);
+  shared_bodies_ = share;
   register_schemes();
   if (config_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);

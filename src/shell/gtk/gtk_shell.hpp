@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,7 +26,9 @@ namespace kestrane::gtk {
 // methods may be called from any thread and post their work to it.
 class GtkShell final : public Shell {
  public:
-  GtkShell(GApplication* app, const ShellConfig& config);
+  // `extension_folder` holds the page extension that carries every page command.
+  GtkShell(GApplication* app, const ShellConfig& config,
+           const std::filesystem::path& extension_folder);
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;

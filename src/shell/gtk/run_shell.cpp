@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "common/glib_ptr.hpp"
 #include "common/result.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/page_extension_loader.hpp"
 #include "shell/shell_config.hpp"
 
 namespace kestrane {
@@ -16,7 +18,8 @@ namespace {
 struct Running {
   ShellConfig config;
   std::unique_ptr<gtk::GtkShell> shell;
-  // Why the toolkit could not start; it then opens no window.
+  std::filesystem::path extension_folder;
+  // Why the program could not start; it then opens no window.
   std::optional<std::string> failure;
 };
 
@@ -29,8 +32,17 @@ std::string display_failure(const char* display) {
 // program's to report. The toolkit is given no command line, so DISPLAY alone
 // names the display it tried.
 void on_startup(GApplication*, gpointer data) {
-  if (gtk_init_check(nullptr, nullptr)) return;
-  static_cast<Running*>(data)->failure = display_failure(g_getenv("DISPLAY"));
+  auto* running = static_cast<Running*>(data);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    running->failure = display_failure(g_getenv("DISPLAY"));
+    return;
+  }
+  auto extension = gtk::find_page_extension();
+  if (!extension) {
+    running->failure = extension.error();
+    return;
+  }
+  running->extension_folder = std::move(*extension);
 }
 
 void on_activate(GApplication* app, gpointer data) {
@@ -40,7 +52,7 @@ void on_activate(GApplication* app, gpointer data) {
     if (running->config.on_second_instance) running->config.on_second_instance(*running->shell);
     return;
   }
-  running->shell = std::make_unique<gtk::GtkShell>(app, running->config);
+  running->shell = std::make_unique<gtk::GtkShell>(app, running->config, running->extension_folder);
   for (const WindowSpec& spec : running->config.windows) running->shell->open_window(spec);
   if (running->config.setup) running->config.setup(*running->shell);
 }
@@ -59,7 +71,7 @@ Result<int> run_shell(ShellConfig config) {
   // uses, and on a session without a portal running it waits for one to start.
   GObjectPtr<GApplication> app(
       g_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-  Running running{std::move(config), nullptr, std::nullopt};
+  Running running{std::move(config), nullptr, {}, std::nullopt};
   g_signal_connect(app.get(), "startup", G_CALLBACK(on_startup), &running);
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &running);
   g_signal_connect(app.get(), "shutdown", G_CALLBACK(on_shutdown), &running);
