@@ -81,12 +81,17 @@
     ready = true;
   }
 
+  // The engine names the pointer's whole CSS pixel, which at a window scale of 2 is
+  // a whole point: mapped from its centre, the pointer lands inside that point
+  // rather than on its top-left device pixel, so a block is centred on the point.
   // Multiplies before it divides: (x / width) * natW lands one pixel short for
   // about one pointer position in twenty (707 / 1200 * 1200 is 706.99…).
   function toImagePixel(event) {
     const rect = shot.getBoundingClientRect();
-    const px = Math.floor(((event.clientX - rect.left) * natW) / rect.width);
-    const py = Math.floor(((event.clientY - rect.top) * natH) / rect.height);
+    const x = Math.floor(event.clientX) + 0.5;
+    const y = Math.floor(event.clientY) + 0.5;
+    const px = Math.floor(((x - rect.left) * natW) / rect.width);
+    const py = Math.floor(((y - rect.top) * natH) / rect.height);
     return { px: clamp(px, 0, natW - 1), py: clamp(py, 0, natH - 1) };
   }
 

@@ -9,29 +9,36 @@ const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const { openProgram, sleep } = require('./support/webdriver');
 const { makeHome, binary } = require('./support/environment');
 
-// A grid cell, in device pixels. The pointer goes to the middle of the centre cell,
-// so that the sampled block, one point square at either scale, lies inside it.
-const CELL = 4;
+// Each monitor has a 16 × 16 patch of device pixels around its point, each of its
+// own colour: red rises to the right and green downwards, 12 levels a pixel, and
+// blue tells the monitors apart. A pick from the wrong monitor, or one device
+// pixel away, reads another colour; a block's mean is the colour at its centre.
+// Points are even, so at window scale 2 a point's two device pixels are the
+// point's and the next.
+const PATCH = 16;
+const STEP = 12;
 const MONITORS = [
   { rect: { x: 0, y: 0, width: 960, height: 1080 }, colour: [0x33, 0x66, 0x99], point: { x: 300, y: 700 } },
   { rect: { x: 960, y: 0, width: 960, height: 1080 }, colour: [0xc0, 0x80, 0x40], point: { x: 1500, y: 400 } },
 ];
-// Around each point, a 3 × 3 grid of colours found nowhere else on the screen: a
-// pick from the wrong monitor or a cell away shows another colour.
-const gridColour = (monitor, column, row) => [40 + 60 * column + 10 * monitor, 50 + 60 * row, 120 + 40 * monitor];
-const CELLS = [-1, 0, 1].flatMap((row) => [-1, 0, 1].map((column) => ({ column, row })));
-const cellRect = ({ point }, { column, row }) => ({
-  x: point.x - CELL / 2 + column * CELL,
-  y: point.y - CELL / 2 + row * CELL,
-  width: CELL,
-  height: CELL,
-});
+// The colour of the device pixel at (dx, dy) from a monitor's point.
+const patchColour = (monitor, dx, dy) => [
+  40 + STEP * (dx + PATCH / 2),
+  50 + STEP * (dy + PATCH / 2),
+  120 + 40 * monitor,
+];
+const PATCH_OFFSETS = Array.from({ length: PATCH }, (_, i) => i - PATCH / 2);
+const patchPixels = ({ point }, monitor) =>
+  PATCH_OFFSETS.flatMap((dy) => PATCH_OFFSETS.map((dx) => ({
+    rect: { x: point.x + dx, y: point.y + dy, width: 1, height: 1 },
+    colour: patchColour(monitor, dx, dy),
+  })));
 
 const hex = (rgb) => `0x${rgb.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
 const paintArg = ({ x, y, width, height }, rgb) => `${x},${y},${width},${height},${hex(rgb)}`;
 const pattern = () => [
   ...MONITORS.map((m) => paintArg(m.rect, m.colour)),
-  ...MONITORS.flatMap((m, i) => CELLS.map((c) => paintArg(cellRect(m, c), gridColour(i, c.column + 1, c.row + 1)))),
+  ...MONITORS.flatMap((m, i) => patchPixels(m, i).map((p) => paintArg(p.rect, p.colour))),
 ];
 
 // A loaded machine needs seconds to open two web views and move their frames.
@@ -126,13 +133,15 @@ async function mainIsBack(session) {
 }
 
 // The loupe magnifies each device pixel to a 4-pixel square of its canvas at every
-// scale, the pointer's pixel at its centre. One pixel inside each cell, clear of the
-// cross hairs and the sample square drawn over it.
+// scale, the sampled block's centre at the canvas's centre. Probes sit one canvas
+// pixel inside their squares, clear of the cross hairs and of the sample square
+// drawn over them, 2 and 4 device pixels from the centre either way.
 const LOUPE_ZOOM = 4;
-const loupeProbes = CELLS.map(({ column, row }) => {
-  const offset = (cell) => LOUPE_ZOOM * (cell * CELL + 1) + 1;
-  return { column, row, dx: offset(column), dy: offset(row) };
-});
+const PROBE_STEPS = [-4, -2, 2, 4];
+const loupeProbes = PROBE_STEPS.flatMap((dy) => PROBE_STEPS.map((dx) => ({ dx: LOUPE_ZOOM * dx + 1, dy: LOUPE_ZOOM * dy + 1 })));
+// The device pixel a probe shows, from a monitor's point, when the block's centre
+// lies `centre` device pixels right of and below the point.
+const probedPixel = (centre, d) => Math.floor(centre + (d + 0.5) / LOUPE_ZOOM);
 
 // The readout and what the loupe shows, on the overlay under the pointer.
 async function underThePointer(session, main, overlay) {
@@ -182,21 +191,37 @@ test('the White Balance tab’s pick button reads the clicked colour into the ta
   assert.equal(xdotool('getwindowfocus', 'getwindowname'), 'Kestrane');
 });
 
-// One point is two device pixels at scale 2: a pick of 1 × 1 points samples 2 × 2
-// device pixels, still inside the centre cell.
-const SCALES = [
-  { scale: 1, sampleDevicePx: 1, area: '1×1' },
-  { scale: 2, sampleDevicePx: 2, area: '1×1 pt (2×2 px)' },
+// The block a pick must average, from the monitor's point: its first device pixel
+// on each axis and its side. The pointer goes to the point plus `pointer` on both
+// axes. At scale 2 the point is two device pixels square: a pick of 1 × 1 points is
+// exactly those, wherever in the point the pointer lies, and 5 × 5 points the
+// 10 × 10 block centred on it.
+const CASES = [
+  { scale: 1, monitor: 0, pointer: 0, sampleSize: 1, block: { first: 0, side: 1 }, area: '1×1' },
+  { scale: 1, monitor: 1, pointer: 0, sampleSize: 1, block: { first: 0, side: 1 }, area: '1×1' },
+  { scale: 2, monitor: 0, pointer: 1, sampleSize: 1, block: { first: 0, side: 2 }, area: '1×1 pt (2×2 px)' },
+  { scale: 2, monitor: 0, pointer: 0, sampleSize: 1, block: { first: 0, side: 2 }, area: '1×1 pt (2×2 px)' },
+  { scale: 2, monitor: 1, pointer: 1, sampleSize: 5, block: { first: -4, side: 10 }, area: '5×5 pt (10×10 px)' },
+  { scale: 2, monitor: 1, pointer: 0, sampleSize: 5, block: { first: -4, side: 10 }, area: '5×5 pt (10×10 px)' },
 ];
-const CASES = SCALES.flatMap((s) => MONITORS.map((_, monitor) => ({ ...s, monitor })));
 
-for (const { scale, sampleDevicePx, area, monitor } of CASES) {
+const blockMean = (monitor, { first, side }) => {
+  const offsets = Array.from({ length: side }, (_, i) => first + i);
+  const sum = [0, 0, 0];
+  for (const dy of offsets) {
+    for (const dx of offsets) patchColour(monitor, dx, dy).forEach((c, i) => { sum[i] += c; });
+  }
+  return sum.map((c) => c / (side * side));
+};
+
+for (const { scale, monitor, pointer, sampleSize, block, area } of CASES) {
   const side = monitor === 0 ? 'left' : 'right';
-  test(`at window scale ${scale} a click on the ${side} monitor picks the pixel under the pointer`, async () => {
+  const parity = pointer % 2 ? 'odd' : 'even';
+  test(`at window scale ${scale} a ${sampleSize}-point pick on an ${parity} pixel of the ${side} monitor is centred on the pointed point`, async () => {
     const session = await programAt(scale);
     const target = MONITORS[monitor];
     const main = await session.send('GET', '/window');
-    assert.deepEqual(await session.invoke('start_pick', { sampleSize: 1 }), { ok: null });
+    assert.deepEqual(await session.invoke('start_pick', { sampleSize }), { ok: null });
     assert.equal(viewable('Kestrane'), false, 'the main window is hidden during the pick');
 
     const overlays = await openOverlays(session, main);
@@ -204,16 +229,21 @@ for (const { scale, sampleDevicePx, area, monitor } of CASES) {
     const byNumber = (a, b) => a - b;
     assert.deepEqual(overlays.map((o) => o.id).sort(byNumber), MONITORS.map((m) => m.id).sort(byNumber));
 
-    xdotool('mousemove', target.point.x, target.point.y);
+    xdotool('mousemove', target.point.x + pointer, target.point.y + pointer);
     const seen = await underThePointer(session, main, overlays.find((o) => o.id === target.id));
-    const centre = gridColour(monitor, 1, 1);
-    assert.equal(seen.readout, `RGB ${centre.join(', ')} · ${area}`);
-    assert.deepEqual(seen.loupe, loupeProbes.map(({ column, row }) => gridColour(monitor, column + 1, row + 1)), 'the loupe shows the grid around the pointer');
+    const mean = blockMean(monitor, block);
+    assert.equal(seen.readout, `RGB ${mean.map(Math.round).join(', ')} · ${area}`);
+    const centre = block.first + block.side / 2;
+    assert.deepEqual(
+      seen.loupe,
+      loupeProbes.map(({ dx, dy }) => patchColour(monitor, probedPixel(centre, dx), probedPixel(centre, dy))),
+      'the loupe shows the patch centred on the block',
+    );
 
     xdotool('click', 1);
     const result = await nextPick(session);
     assert.equal(result.display, target.id);
-    assert.deepEqual([result.r, result.g, result.b, result.clipped, result.sampleDevicePx], [...centre, false, sampleDevicePx]);
+    assert.deepEqual([result.r, result.g, result.b, result.clipped, result.sampleDevicePx], [...mean, false, block.side]);
     await mainIsBack(session);
     assert.deepEqual(await session.invoke('get_frame_meta', { id: target.id }), { ok: null });
   });
