@@ -87,3 +87,70 @@ test('messages the bridge cannot read are rejected with a text naming the comman
     `the message is ${bytes} bytes, more than the 67108864 a command takes`);
   assert.equal(fs.existsSync(path.join(env.home, 'Documents', 'Kestrane', 'huge.csv')), false);
 });
+
+// The bridge's own failure paths. After each, the program must still be running
+// and answering the page: a crashed web process or window thread answers nothing.
+const stillAnswers = async () => {
+  assert.deepEqual(await session.invoke('platform_info', {}),
+    { ok: { os: 'linux', windowEffect: false, nativeMenu: false } });
+};
+
+const captures = path.join(env.home, 'Documents', 'Kestrane', 'captures');
+const shotsTaken = () => (fs.existsSync(captures) ? fs.readdirSync(captures).length : 0);
+
+const FAILURE_PATHS = [
+  {
+    name: 'calls in flight while the page navigates away',
+    run: async () => {
+      assert.equal((await session.invoke('camera_connect', {})).ok.connected, true);
+      const before = shotsTaken();
+      const url = await session.send('GET', '/url');
+      // A shot answers a second after the page that asked for it has gone; the
+      // quick calls are answered while it goes.
+      await session.execute(`shell.invoke('camera_trigger', { delayMs: 1000 });
+        for (let i = 0; i < 200; i += 1) shell.invoke(i % 2 ? 'platform_info' : 'camera_status');`);
+      await session.send('POST', '/url', { url });
+      await stillAnswers();
+      const deadline = Date.now() + 60000;
+      while (shotsTaken() === before) {
+        assert.ok(Date.now() < deadline, 'the shot was never saved');
+        await sleep(50);
+      }
+      // The shot's reply goes to the page after the photo is saved and before the
+      // camera thread takes the next request.
+      assert.equal((await session.invoke('camera_status', {})).ok.connected, true);
+    },
+  },
+  {
+    name: 'a lone surrogate in an argument’s key',
+    run: async () => {
+      assert.equal(await session.replyText('platform_info', { ['k\udbff']: 1 }),
+        '!invalid arguments for command platform_info: the text is not valid Unicode (a lone UTF-16 surrogate)');
+    },
+  },
+  {
+    name: 'a lone surrogate in the command’s name',
+    run: async () => {
+      assert.equal(await session.replyText('platform_info\udc00'),
+        '!invalid command message: the text is not valid Unicode (a lone UTF-16 surrogate)');
+    },
+  },
+  {
+    name: 'a lone surrogate in a message sent past the page API',
+    run: async () => {
+      // Unescaped, as JSON.stringify never leaves it: what the engine hands on
+      // in UTF-8 is no longer the JSON that was sent.
+      const outcome = await session.executeAsync(`const done = arguments[0];
+        window.__kestraneInvoke('{"name":"platform_info","args":{"k":"\\ud800"}}', (envelope, failure) =>
+          done(typeof envelope === 'string' ? JSON.parse(envelope) : { failure }));`);
+      assert.deepEqual(outcome, { error: 'invalid arguments for command platform_info: the message is not valid JSON' });
+    },
+  },
+];
+
+for (const { name, run } of FAILURE_PATHS) {
+  test(`${name}: the program answers and goes on answering`, async () => {
+    await run();
+    await stillAnswers();
+  });
+}
