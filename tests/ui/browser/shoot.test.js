@@ -386,7 +386,7 @@ describe('a body that names no model', { concurrency: 4 }, () => {
     assert.equal(await measured(page), true);
     assert.equal((await storedBase(page)).axis, 'shift');
   }
-  // [how it gives itself away, body, what the operator does, the text it reads, then]
+  // [how it gives itself away, body, what the operator does, the text it reads, then, stored settings]
   const cases = [
     ['its photo shows another white balance', { records: { mode: 6 } }, shoot, 'camError',
       'The camera has no Kelvin white balance — this photo was shot on its own Custom WB, not 5600K. From now on Kestrane keeps that WB and corrects this camera with WB Shift instead: A/B for warm/cool, G/M for tint. The camera is ready — Shoot & sample again.',
@@ -400,10 +400,15 @@ describe('a body that names no model', { concurrency: 4 }, () => {
       await settle(page);
     }, 'camError',
       'The camera has no Kelvin white balance, so it will be corrected with WB Shift instead, on top of its own Custom WB. Shoot & sample again.'],
+    // A named body was connected before: its name is not this one's.
+    ['after an R6, it refuses colour temperature before a shot', { wbModes: [0, 1, 3, 5, 6], wb: { mode: 6 } }, shoot,
+      'wbBaselineNote',
+      'the camera would not go to colour temperature — this camera has no Kelvin setting, so it stays on its own Custom white balance and is corrected with WB Shift — starting from 0, 0',
+      null, { 'ks-cam-model': 'Canon EOS R6' }],
   ];
-  for (const [how, bodySettings, act, where, says, then] of cases) {
+  for (const [how, bodySettings, act, where, says, then, stored] of cases) {
     test(`${how}: the text says "camera", and the body is found on the list again`, async (t) => {
-      const page = await open(t, { model: '', ...bodySettings }, STORAGE);
+      const page = await open(t, { model: '', ...bodySettings }, { ...STORAGE, ...stored });
       assert.equal(await text(page, 'camStatus'), 'Camera connected');
       await act(page);
       assert.equal(await text(page, where), says);

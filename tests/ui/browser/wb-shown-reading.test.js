@@ -20,6 +20,7 @@ const STORAGE = {
 };
 const SHOWN = 'Set Custom WB to: 3800K, Tint 0';
 const WRITE = { kelvin: 3800, shiftGm: 0, shiftAb: 0 };
+const NO_KELVIN = '[no-kelvin] The camera would not take a colour temperature — it has no Kelvin white balance.';
 
 async function pressEnter(page) {
   await page.evaluate(() => document.activeElement?.blur());
@@ -71,6 +72,12 @@ describe('a shown white-balance reading after Apply', { concurrency: 3 }, () => 
     }, [WRITE]],
     ['calibration save', saveCalibration, [WRITE]],
     ['guided run finished', guidedRun, [WRITE]],
+    // The refused figure was worked out on the Kelvin axis, so nothing may draw it again.
+    ['Kelvin refused, then a light-source change', async (page) => {
+      await body(page, (b, text) => b.fail('camera_apply_white_balance', text), NO_KELVIN);
+      await pressEnter(page);
+      await choose(page, 'wbTarget', 'daylight');
+    }, []],
   ];
   for (const [trigger, act, writes] of triggers) {
     test(`${trigger}: the recommendation stays as measured, and Enter writes what it shows`, async (t) => {

@@ -39,9 +39,11 @@ function renderConnection() {
 
 export function applyCameraState(st) {
   cam.connected = st?.connected === true;
-  if (cam.connected && st.model) {
-    wbCam.model = st.model;
-    writeSetting('ks-cam-model', st.model);
+  // A body that names no model is not the one connected before it: keeping the
+  // old name would file this body's findings under that one.
+  if (cam.connected) {
+    wbCam.model = st.model || '';
+    writeSetting('ks-cam-model', wbCam.model);
     dropStaleBase();
   }
   cam.model = cam.connected ? st.model || UNNAMED_STATUS : '';

@@ -5,9 +5,9 @@ import { bodyName, cam, camError } from '../camera/index.js';
 import { byId, setShown } from '../dom.js';
 import { roundHalfUp } from '../format.js';
 import { KSW } from '../science.js';
-import { applyWbTargetUI } from '../wb/index.js';
+import { applyWbTargetUI, dropShownReading } from '../wb/index.js';
 import { abOf, camState, isNoKelvinError, rememberNoKelvin, wbAxis, wbSetting } from '../wb/profile.js';
-import { currentRec, setCurrentRec, setWbBase } from './base.js';
+import { currentRec, setWbBase } from './base.js';
 
 // The Kelvin carries the whole amber/blue correction, so B/A is written as 0 and
 // clears whatever another job left on the body.
@@ -35,7 +35,7 @@ export function updateApplyRow() {
 function noKelvinBody() {
   rememberNoKelvin();
   setWbBase(null);
-  setCurrentRec(null);
+  dropShownReading();
   updateApplyRow();
   applyWbTargetUI();
   camError(

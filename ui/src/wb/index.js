@@ -2,4 +2,4 @@
 
 export { applyCameraUI, armConfirm, handleWBSample, renderWbPrimary, startPick, setupWbTab, wbSampler } from './tab.js';
 export { applyWbTargetUI } from './target-ui.js';
-export { flagWbWarn } from './render.js';
+export { dropShownReading, flagWbWarn } from './render.js';

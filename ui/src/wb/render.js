@@ -114,6 +114,13 @@ export function renderWB(sample) {
   return draw(shownReading);
 }
 
+// A reading let go stays gone: a later redraw would bring back a figure the
+// operator has just been told to shoot again.
+export function dropShownReading() {
+  shownReading = null;
+  setCurrentRec(null);
+}
+
 // Only what changes the reading itself draws it again (the light source, the
 // brand profile, a calibration); false when no reading is shown.
 export function redrawWB() {
