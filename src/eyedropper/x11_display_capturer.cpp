@@ -72,9 +72,16 @@ Result<std::vector<Area>> list_displays(Display* display, Window root) {
     }
   }
   if (areas.empty()) {
-    const int screen = DefaultScreen(display);
-    areas.push_back({static_cast<std::uint32_t>(root), 0, 0, DisplayWidth(display, screen),
-                     DisplayHeight(display, screen)});
+    // Asked anew each time: DisplayWidth and DisplayHeight keep the size the
+    // connection opened with, and a remote-desktop client may resize the root since.
+    Window root_again = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, root, &root_again, &x, &y, &width, &height, &border, &depth)) {
+      return std::unexpected(
+          fill_message(kListDisplaysFailed, "the X server did not answer the screen's size"));
+    }
+    areas.push_back({static_cast<std::uint32_t>(root), 0, 0, int(width), int(height)});
   }
   return areas;
 }

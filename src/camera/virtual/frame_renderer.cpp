@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "camera/virtual/chroma_dither.hpp"
 
@@ -19,6 +20,7 @@ constexpr int fixed_one = 1 << fixed_shift;
 // chroma noise reduction leaves.
 constexpr double noise_sigma = 1.0 * fixed_one;
 constexpr std::size_t noise_length = std::size_t{1} << 18;
+// Rows up to this long read their grain in one stretch from wherever they start.
 constexpr std::size_t longest_row = 8192;
 // Backdrop tiles reflect between 4.5 and 1.8 stops less than an 18 % card, in
 // this many even steps, so a frame has few distinct colours to dither.
@@ -43,6 +45,19 @@ int cell_shift(const FrameLayout& layout) {
   int shift = 0;
   while ((2 << shift) * 1000 <= std::min(layout.width, layout.height)) ++shift;
   return shift;
+}
+
+// Puts one row's grained luma in place. A row longer than what is left of the
+// table after `start` goes on from the table's beginning rather than past its end.
+void grain_row(std::span<const std::int16_t> luma, std::span<const std::int16_t> noise,
+               std::size_t start, unsigned char* out) {
+  for (std::size_t x = 0; x < luma.size(); start = 0) {
+    const std::size_t end = std::min(luma.size(), x + (noise.size() - start));
+    for (; x < end; ++x, ++start) {
+      const int level = (luma[x] + noise[start] + fixed_one / 2) >> fixed_shift;
+      out[3 * x] = static_cast<unsigned char>(std::clamp(level, 0, 255));
+    }
+  }
 }
 
 }  // namespace
@@ -112,13 +127,9 @@ void FrameRenderer::render(const FrameLayout& layout, const CardPlacement& place
         chroma_row[3 * x + 2] = colour.cr[cell];
       }
     }
-    const std::int16_t* noise = noise_.data() + random.below(noise_length);
     unsigned char* out = ycc.data() + row_bytes * y;
     std::copy(chroma_row.begin(), chroma_row.end(), out);
-    for (int x = 0; x < width; ++x) {
-      const int level = (luma[x] + noise[x] + fixed_one / 2) >> fixed_shift;
-      out[3 * x] = static_cast<unsigned char>(std::clamp(level, 0, 255));
-    }
+    grain_row(luma, noise_, random.below(noise_length), out);
   }
 }
 

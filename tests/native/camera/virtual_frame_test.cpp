@@ -141,6 +141,34 @@ TEST(VirtualFrame, AFlatCardReadsFlatAtEveryClickAndAsTheScenesOwnColour) {
   }
 }
 
+// How far the luma of neighbouring pixels in columns [x0, x1) lies apart on
+// average: about the grain's own spread on a flat backdrop.
+double mean_luma_step(const std::vector<unsigned char>& ycc, const FrameLayout& layout, int x0,
+                      int x1) {
+  double sum = 0;
+  for (int y = 0; y < layout.height; ++y) {
+    const unsigned char* row = ycc.data() + 3 * static_cast<std::size_t>(y) * layout.width;
+    for (int x = x0; x + 1 < x1; ++x) sum += std::abs(row[3 * x] - row[3 * (x + 1)]);
+  }
+  return sum / (static_cast<double>(x1 - x0 - 1) * layout.height);
+}
+
+TEST(VirtualFrame, RowsWiderThanTheWidestPhotoCarryTheSameGrainThroughout) {
+  constexpr int widest_photo = 8192;
+  const FrameLayout layouts[] = {
+      {2 * widest_photo, 256, 0, 1}, {300000, 4, 0, 1}, {1 << 20, 2, 0, 1}};
+  for (const FrameLayout& layout : layouts) {
+    SCOPED_TRACE(layout.width);
+    const FrameRenderer renderer(7);
+    BodyRandom random(7);
+    std::vector<unsigned char> ycc;
+    renderer.render(layout, CardPlacement{.present = false}, neutral, random, ycc);
+    ASSERT_EQ(ycc.size(), 3u * layout.width * layout.height);
+    const double within = mean_luma_step(ycc, layout, 0, widest_photo);
+    EXPECT_NEAR(mean_luma_step(ycc, layout, widest_photo, layout.width), within, 0.1 * within);
+  }
+}
+
 TEST(VirtualFrame, ThePixelModelMatchesTheDecoder) {
   struct Pixel {
     int y, cb, cr;

@@ -16,11 +16,13 @@
 #include "eyedropper/x11_display_capturer.hpp"
 #include "eyedropper/x11_error_trap.hpp"
 #include "eyedropper/x11_shm_image.hpp"
+#include "support/stale_screen_proxy.hpp"
 #include "support/xvfb_server.hpp"
 
 namespace kestrane::eyedropper {
 namespace {
 
+using testing::StaleScreenProxy;
 using testing::XvfbServer;
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -279,6 +281,36 @@ TEST(X11CaptureWithoutRandrTest, TheWholeScreenIsOneDisplayNamedByItsRoot) {
     EXPECT_EQ(std::tuple(frame.x, frame.y, frame.width, frame.height),
               std::tuple(0, 0, std::uint32_t(kWidth), std::uint32_t(kHeight)));
     EXPECT_EQ(frame.scale_factor, c.scale) << c.resources << " at window scale " << c.window_scale;
+    EXPECT_EQ(first_difference(frame.pixels.span(), expected_rgba(kPattern8, 0, kWidth), kWidth),
+              "");
+  }
+}
+
+// A remote-desktop client resizes the root while the capturer's connection stays
+// open; the proxy gives the connection the size from before.
+TEST(X11CaptureWithoutRandrTest, TheWholeScreenIsTheRootsSizeNowNotWhenTheConnectionOpened) {
+  XvfbServer server("640x480x24", {"-extension", "RANDR"});
+  if (server.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  Screen screen(server.name());
+  ASSERT_NE(screen.get(), nullptr);
+  screen.paint(kPattern8);
+
+  struct SizeBefore {
+    const char* name;
+    int width, height;
+  };
+  for (const SizeBefore& before : {SizeBefore{"grown since", kWidth / 2, kHeight / 2},
+                                   SizeBefore{"shrunk since", kWidth * 2, kHeight * 2}}) {
+    SCOPED_TRACE(before.name);
+    StaleScreenProxy proxy(server.name(), before.width, before.height);
+    ASSERT_FALSE(proxy.name().empty());
+    X11DisplayCapturer capturer(proxy.name());
+    auto frames = capturer.capture_all_displays(std::chrono::milliseconds(0), 1);
+    ASSERT_TRUE(frames) << frames.error();
+    ASSERT_EQ(frames->size(), 1u);
+    const DisplayCapture& frame = frames->front();
+    EXPECT_EQ(std::tuple(frame.x, frame.y, frame.width, frame.height),
+              std::tuple(0, 0, std::uint32_t(kWidth), std::uint32_t(kHeight)));
     EXPECT_EQ(first_difference(frame.pixels.span(), expected_rgba(kPattern8, 0, kWidth), kWidth),
               "");
   }
