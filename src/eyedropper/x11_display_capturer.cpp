@@ -81,7 +81,8 @@ Result<std::vector<Area>> list_displays(Display* display, Window root) {
       return std::unexpected(
           fill_message(kListDisplaysFailed, "the X server did not answer the screen's size"));
     }
-    areas.push_back({static_cast<std::uint32_t>(root), 0, 0, int(width), int(height)});
+    areas.push_back({static_cast<std::uint32_t>(root), 0, 0, static_cast<int>(width),
+                     static_cast<int>(height)});
   }
   return areas;
 }
