@@ -61,6 +61,7 @@ void run_app(bool automation) {
   // The event loop's thread keeps the process's own name: on Linux, naming it
   // renames the process for ps, pgrep and killall, and every thread started
   // afterwards would inherit the new name.
+
   // Task threads are detached and may still be waiting on the camera when the last
   // window closes, so what they use lives until the process ends: the process is
   // ended from here, without unwinding this frame.

@@ -55,9 +55,8 @@ GtkShell::GtkShell(GApplication* app, const ShellConfig& config,
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   context_ = webkit_web_context_new_with_website_data_manager(manager.get());
-  const bool share = config_.shared_memory_bodies && !config_.schemes.empty();
-  load_page_extension(context_, extension_folder, std::string(kAppScheme), share);
-  shared_bodies_ = share;
+  shared_bodies_ = config_.shared_memory_bodies && !config_.schemes.empty();
+  load_page_extension(context_, extension_folder, std::string(kAppScheme), shared_bodies_);
   register_schemes();
   if (config_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
