@@ -94,6 +94,7 @@ describe('a shown white-balance reading after Apply', { concurrency: 3 }, () => 
       await clearCalls(page);
       await pressEnter(page);
       assert.deepEqual(await calls(page, 'camera_apply_white_balance'), writes);
+      assert.deepEqual(await calls(page, 'camera_apply_wb_shift'), []);
       assert.deepEqual(pageErrors, []);
     });
   }
